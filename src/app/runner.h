@@ -1,0 +1,5 @@
+#pragma once
+// Entry of the tinyband runner (options, script, trace); main() only calls it.
+namespace tb {
+int RunMain(int argc, char** argv);
+}

@@ -1,0 +1,178 @@
+#include "platform/assets.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace tb {
+
+namespace {
+
+std::filesystem::path FindFile(const std::filesystem::path& dir, const std::string& name,
+                               std::initializer_list<const char*> extensions) {
+  for (const char* ext : extensions) {
+    auto p = dir / (name + ext);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return {};
+}
+
+bool SafeName(const std::string& name) {
+  if (name.empty() || name.size() > 200) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+  return name.find("..") == std::string::npos;
+}
+
+nlohmann::json ReadJson(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw AssetError(file.string() + ": cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return nlohmann::json::parse(ss.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    throw AssetError(file.string() + ": expected valid JSON (" + e.what() + ")");
+  }
+}
+
+[[noreturn]] void Bad(const std::filesystem::path& file, const std::string& path, const std::string& expected) {
+  throw AssetError(file.string() + ": at " + path + ": expected " + expected);
+}
+
+KeyframeTrack ReadTrack(const nlohmann::json& j, const std::filesystem::path& file, const std::string& path,
+                        size_t width, bool sprites) {
+  KeyframeTrack t;
+  if (!j.is_array()) Bad(file, path, "a list of keyframes [time, values...]");
+  double last = -1.0;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& k = j[i];
+    const std::string kp = path + "/" + std::to_string(i);
+    if (!k.is_array() || k.size() != width + 1 || !k[0].is_number())
+      Bad(file, kp, "[time, " + std::string(sprites ? "sprite name" : std::to_string(width) + " numbers") + "]");
+    double time = k[0].get<double>();
+    if (time < last) Bad(file, kp + "/0", "keyframe times in increasing order");
+    last = time;
+    t.times.push_back(time);
+    if (sprites) {
+      if (!k[1].is_string()) Bad(file, kp + "/1", "a sprite name");
+      t.sprites.push_back(k[1].get<std::string>());
+    } else {
+      std::vector<float> v;
+      for (size_t c = 1; c <= width; ++c) {
+        if (!k[c].is_number()) Bad(file, kp + "/" + std::to_string(c), "a number");
+        v.push_back(k[c].get<float>());
+      }
+      t.values.push_back(std::move(v));
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+AssetStore::AssetStore(std::filesystem::path root) : root_(std::move(root)) {}
+
+Sprite AssetStore::GetSprite(const std::string& name) {
+  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+  if (!SafeName(name)) throw AssetError("\"" + name + "\" is not a valid sprite name");
+  auto file = FindFile(root_ / "sprites", name, {".svg", ".png"});
+  if (file.empty()) throw AssetError("no sprite file " + (root_ / "sprites" / (name + ".svg")).string());
+  auto s = std::make_shared<SpriteAsset>(SpriteAsset{name, file});
+  sprites_[name] = s;
+  return s;
+}
+
+double PatternSeconds(const nlohmann::json& pattern, const std::filesystem::path& file) {
+  if (!pattern.is_object()) Bad(file, "/", "a beat pattern object");
+  if (!pattern.contains("tempo") || !pattern["tempo"].is_number() || pattern["tempo"].get<double>() <= 0)
+    Bad(file, "/tempo", "a tempo in beats per minute above 0");
+  if (!pattern.contains("steps") || !pattern["steps"].is_number_integer() || pattern["steps"].get<int>() <= 0)
+    Bad(file, "/steps", "a number of steps above 0");
+  const double perBeat = pattern.value("stepsPerBeat", 4);
+  if (perBeat <= 0) Bad(file, "/stepsPerBeat", "a number above 0");
+  return pattern["steps"].get<double>() / perBeat * 60.0 / pattern["tempo"].get<double>();
+}
+
+AudioClip AssetStore::GetClip(const std::string& name) {
+  if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  if (!SafeName(name)) throw AssetError("\"" + name + "\" is not a valid clip name");
+  auto file = FindFile(root_ / "sounds", name, {".json", ".wav", ".ogg"});
+  if (file.empty()) throw AssetError("no sound file " + (root_ / "sounds" / (name + ".json")).string());
+  AudioClipAsset clip{name, file, nullptr, 0.0};
+  if (file.extension() == ".json") {
+    clip.pattern = ReadJson(file);
+    clip.seconds = PatternSeconds(clip.pattern, file);
+  }
+  auto c = std::make_shared<AudioClipAsset>(std::move(clip));
+  clips_[name] = c;
+  return c;
+}
+
+AnimationControllerAsset ParseController(const std::string& name, const nlohmann::json& j,
+                                         const std::filesystem::path& file, AssetStore& store) {
+  if (!j.is_object()) Bad(file, "/", "an animation controller object");
+  AnimationControllerAsset a;
+  a.name = name;
+  a.file = file;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    const std::string p = "/" + k;
+    if (k == "length") {
+      if (!it.value().is_number() || it.value().get<double>() <= 0) Bad(file, p, "a length in seconds above 0");
+      a.length = it.value().get<double>();
+    } else if (k == "loop") {
+      if (!it.value().is_boolean()) Bad(file, p, "true or false");
+      a.loop = it.value().get<bool>();
+    } else if (k == "position") {
+      a.position = ReadTrack(it.value(), file, p, 2, false);
+    } else if (k == "scale") {
+      a.scale = ReadTrack(it.value(), file, p, 2, false);
+    } else if (k == "rotation") {
+      a.rotation = ReadTrack(it.value(), file, p, 1, false);
+    } else if (k == "sprite") {
+      a.sprite = ReadTrack(it.value(), file, p, 1, true);
+    } else if (k != "comment") {
+      Bad(file, p, "one of length, loop, position, scale, rotation, sprite");
+    }
+  }
+  for (size_t i = 0; i < a.sprite.sprites.size(); ++i) {
+    try {
+      a.frames.push_back(store.GetSprite(a.sprite.sprites[i]));
+    } catch (const AssetError& e) {
+      Bad(file, "/sprite/" + std::to_string(i) + "/1", std::string("an existing sprite (") + e.what() + ")");
+    }
+  }
+  return a;
+}
+
+AnimationController AssetStore::GetController(const std::string& name) {
+  if (auto it = controllers_.find(name); it != controllers_.end()) return it->second;
+  if (!SafeName(name)) throw AssetError("\"" + name + "\" is not a valid animation controller name");
+  auto file = FindFile(root_ / "anims", name, {".json"});
+  if (file.empty()) throw AssetError("no animation file " + (root_ / "anims" / (name + ".json")).string());
+  auto c = std::make_shared<AnimationControllerAsset>(ParseController(name, ReadJson(file), file, *this));
+  controllers_[name] = c;
+  return c;
+}
+
+Sprite AssetStore::DefineSprite(const std::string& name) {
+  auto s = std::make_shared<SpriteAsset>(SpriteAsset{name, {}});
+  sprites_[name] = s;
+  return s;
+}
+
+AudioClip AssetStore::DefineClip(const std::string& name, double seconds) {
+  auto c = std::make_shared<AudioClipAsset>(AudioClipAsset{name, {}, nullptr, seconds});
+  clips_[name] = c;
+  return c;
+}
+
+AnimationController AssetStore::DefineController(const std::string& name, AnimationControllerAsset asset) {
+  asset.name = name;
+  auto c = std::make_shared<AnimationControllerAsset>(std::move(asset));
+  controllers_[name] = c;
+  return c;
+}
+
+}  // namespace tb

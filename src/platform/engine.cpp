@@ -1,0 +1,376 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/events.h"
+#include "platform/registry.h"
+#include "platform/scene_file.h"
+
+namespace tb {
+
+namespace {
+thread_local Engine* gCurrent = nullptr;
+}
+
+bool IsAlive(ObjectId id) {
+  Engine* e = Engine::CurrentOrNull();
+  return e && e->IsAlive(id);
+}
+ObjectId IdOf(const SceneObject& object) { return object.Id(); }
+ObjectId IdOf(const Component& component) { return component.Object().Id(); }
+ProcessState& CurrentProcess() { return Engine::Current().Process(); }
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      previous_(gCurrent),
+      log_(*this),
+      trace_(*this),
+      prefs_(*this),
+      screen_(*this),
+      net_(*this),
+      utc_(*this),
+      assets_(options_.assetsDir),
+      scheduler_(*this) {
+  gCurrent = this;
+  rng_.Seed(options_.seed);
+  screen_.Resize(options_.screenWidth, options_.screenHeight);
+  net_.SetReachable(options_.online);
+  if (options_.dataDir.empty())
+    prefs_.OpenInMemory();
+  else
+    prefs_.Open(options_.dataDir);
+  events_ = std::make_unique<EventSystem>(*this);
+  sceneRoot_ = std::make_unique<SceneObject>(*this, "", nullptr, true);
+  persistentRoot_ = std::make_unique<SceneObject>(*this, "~", nullptr, true);
+}
+
+Engine::~Engine() {
+  // Objects go first: their hooks may still reach services.
+  for (SceneObject* root : {sceneRoot_.get(), persistentRoot_.get()}) {
+    if (root->ActiveInHierarchy()) {
+      root->shown_ = false;
+      Deactivate(*root);
+    }
+  }
+  sceneRoot_.reset();
+  persistentRoot_.reset();
+  destroyed_.clear();
+  prefs_.Flush();
+  events_.reset();
+  // Services in reverse order of creation.
+  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+  gCurrent = previous_;
+}
+
+Engine& Engine::Current() {
+  assert(gCurrent && "no engine is running");
+  return *gCurrent;
+}
+Engine* Engine::CurrentOrNull() { return gCurrent; }
+
+double Engine::FrameTime() const { return static_cast<double>(gameFrame_) * options_.frameSeconds; }
+
+void Engine::Frame() {
+  inFrame_ = true;
+  now_ = FrameTime();
+  if (!paused_) RunStarts();
+  if (backend_) backend_->PollInput();
+  if (!paused_) events_->Dispatch();
+  if (!paused_) scheduler_.RunDue();
+  now_ = FrameTime();
+  const double dt = paused_ ? 0.0 : options_.frameSeconds;
+  for (FrameSystem* s : std::vector<FrameSystem*>(systems_)) s->Advance(dt, options_.frameSeconds);
+  if (!pendingScene_.empty()) {
+    std::string name = std::exchange(pendingScene_, {});
+    DoLoad(name);
+  }
+  DeleteDestroyed();
+  if (prefs_.Dirty()) prefs_.Flush();
+  if (backend_) backend_->Present();
+  ++wallFrame_;
+  if (!paused_) ++gameFrame_;
+  now_ = FrameTime();
+  inFrame_ = false;
+}
+
+void Engine::Advance(double seconds) {
+  RunFrames(static_cast<int>(std::llround(seconds / options_.frameSeconds)));
+}
+
+void Engine::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) Frame();
+}
+
+void Engine::AddSystem(FrameSystem* system) { systems_.push_back(system); }
+void Engine::RemoveSystem(FrameSystem* system) { std::erase(systems_, system); }
+
+// ---- scenes ----
+
+void Engine::AddSceneSource(const std::string& name, std::string json) { sceneSources_[name] = std::move(json); }
+
+std::string Engine::SceneText(std::string_view name) const {
+  if (auto it = sceneSources_.find(name); it != sceneSources_.end()) return it->second;
+  auto file = options_.assetsDir / "scenes" / (std::string(name) + ".json");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw SceneError("no scene named \"" + std::string(name) + "\" (" + file.string() + ")");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Engine::LoadScene(std::string_view name) { pendingScene_ = std::string(name); }
+
+void Engine::LoadSceneNow(std::string_view name) {
+  pendingScene_.clear();
+  DoLoad(std::string(name));
+  DeleteDestroyed();
+}
+
+void Engine::DoLoad(const std::string& name) {
+  const std::string text = SceneText(name);
+  // Build the new scene detached and hidden, so that no hook runs and a bad file changes nothing.
+  auto next = std::make_unique<SceneObject>(*this, "", nullptr, false);
+  BuildScene(*this, name, text, *next);
+
+  // The old scene: deactivated, then destroyed; its routines and delayed calls end with it.
+  if (sceneRoot_->ActiveInHierarchy()) {
+    sceneRoot_->shown_ = false;
+    Deactivate(*sceneRoot_);
+  }
+  for (auto& child : sceneRoot_->children_) Destroy(*child);
+  DeleteDestroyed();
+  sceneRoot_ = std::move(next);
+  sceneName_ = name;
+  if (trace_.Active()) trace_.Write({{"scene", name}});
+  sceneRoot_->shown_ = true;
+  Activate(*sceneRoot_);
+  if (onSceneLoaded) onSceneLoaded(name);
+}
+
+SceneObject* Engine::Find(std::string_view path) const {
+  if (path.starts_with("~/")) return persistentRoot_->Find(path.substr(2));
+  return sceneRoot_->Find(path);
+}
+
+// ---- objects ----
+
+ObjectId Engine::Register(SceneObject& object) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.push_back({});
+  }
+  slots_[index].object = &object;
+  ++liveObjects_;
+  return {index, slots_[index].generation};
+}
+
+void Engine::Unregister(SceneObject& object) {
+  ObjectId id = object.id_;
+  if (id.generation == 0 || id.index >= slots_.size()) return;
+  Slot& s = slots_[id.index];
+  if (s.object != &object || s.generation != id.generation) return;
+  s.object = nullptr;
+  ++s.generation;
+  if (s.generation == 0) s.generation = 1;
+  freeSlots_.push_back(id.index);
+  --liveObjects_;
+}
+
+bool Engine::IsAlive(ObjectId id) const {
+  return id.generation != 0 && id.index < slots_.size() && slots_[id.index].generation == id.generation &&
+         slots_[id.index].object != nullptr;
+}
+
+void Engine::DontDestroyOnLoad(SceneObject& object) {
+  if (object.persistent_ || object.destroyed_) return;
+  SceneObject* parent = object.parent_;
+  assert(parent);
+  const bool wasActive = object.ActiveInHierarchy();
+  auto it = std::find_if(parent->children_.begin(), parent->children_.end(),
+                         [&](const auto& c) { return c.get() == &object; });
+  assert(it != parent->children_.end());
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  parent->children_.erase(it);
+  owned->parent_ = persistentRoot_.get();
+  persistentRoot_->children_.push_back(std::move(owned));
+  std::vector<SceneObject*> stack{&object};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->persistent_ = true;
+    for (auto& c : o->children_) stack.push_back(c.get());
+  }
+  const bool nowActive = object.ActiveInHierarchy();
+  if (!wasActive && nowActive) Activate(object);
+  if (wasActive && !nowActive) Deactivate(object);
+}
+
+void Engine::Destroy(SceneObject& object) {
+  if (object.destroyed_ || object.IsRoot()) return;
+  if (object.ActiveInHierarchy()) {
+    object.destroyed_ = true;  // seen as inactive from here on
+    Deactivate(object);
+  }
+  std::vector<SceneObject*> stack{&object};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->destroyed_ = true;
+    for (auto& c : o->components_) scheduler_.StopAll(*c);
+    std::erase_if(startQueue_, [o](Component* c) { return &c->Object() == o; });
+    Unregister(*o);
+    for (auto& c : o->children_) stack.push_back(c.get());
+  }
+  destroyed_.push_back(&object);
+}
+
+void Engine::DeleteDestroyed() {
+  while (!destroyed_.empty()) {
+    std::vector<SceneObject*> batch;
+    batch.swap(destroyed_);
+    for (SceneObject* o : batch) {
+      SceneObject* parent = o->parent_;
+      if (!parent) continue;
+      auto& siblings = parent->children_;
+      auto it = std::find_if(siblings.begin(), siblings.end(), [o](const auto& c) { return c.get() == o; });
+      if (it != siblings.end()) siblings.erase(it);
+    }
+  }
+}
+
+// ---- lifecycle ----
+
+void Engine::Guard(const Component* component, const char* what, const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    std::string where = component ? component->TypeName() + "." + what + " on \"" + component->Object().Path() + "\""
+                                  : std::string(what);
+    log_.Error("exception in " + where + ": " + e.what());
+  } catch (...) {
+    std::string where = component ? component->TypeName() + "." + what : std::string(what);
+    log_.Error("exception in " + where);
+  }
+}
+
+void Engine::CollectActivation(SceneObject& object, std::vector<SceneObject*>& out) {
+  if (!object.shown_ || object.destroyed_) return;
+  out.push_back(&object);
+  for (auto& c : object.children_) CollectActivation(*c, out);
+}
+
+void Engine::Activate(SceneObject& object) {
+  std::vector<SceneObject*> order;
+  CollectActivation(object, order);
+  std::vector<ObjectId> ids;
+  ids.reserve(order.size());
+  for (SceneObject* o : order) ids.push_back(o->id_);
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (!IsAlive(ids[i]) && !order[i]->IsRoot()) continue;
+    SceneObject* o = order[i];
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      if (!o->ActiveInHierarchy()) break;
+      Component* c = o->components_[k].get();
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        Guard(c, "Awake", [c] { c->Awake(); });
+        if (!IsAlive(ids[i]) || !o->ActiveInHierarchy()) break;
+      }
+      if (c->enabled_ && !c->enableCalled_) {
+        c->enableCalled_ = true;
+        Guard(c, "OnEnable", [c] { c->OnEnable(); });
+        if (!c->started_ && !c->startQueued_) {
+          c->startQueued_ = true;
+          startQueue_.push_back(c);
+        }
+      }
+    }
+  }
+}
+
+void Engine::Deactivate(SceneObject& object) {
+  std::vector<SceneObject*> order;
+  // Everything that was active below the object (its own flag may already be cleared).
+  std::vector<SceneObject*> stack{&object};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    order.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+      if ((*it)->shown_) stack.push_back(it->get());
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    SceneObject* o = *it;
+    for (size_t k = o->components_.size(); k-- > 0;) {
+      Component* c = o->components_[k].get();
+      scheduler_.StopAll(*c);
+      if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        Guard(c, "OnDisable", [c] { c->OnDisable(); });
+      }
+    }
+  }
+}
+
+void Engine::OnShownChanged(SceneObject& object, bool wasActive) {
+  const bool nowActive = object.ActiveInHierarchy();
+  if (!wasActive && nowActive) Activate(object);
+  if (wasActive && !nowActive) Deactivate(object);
+}
+
+void Engine::OnComponentAttached(Component& c) {
+  if (c.object_->ActiveInHierarchy()) {
+    c.awoken_ = true;
+    Guard(&c, "Awake", [&c] { c.Awake(); });
+    if (c.enabled_ && c.object_->ActiveInHierarchy() && !c.enableCalled_) {
+      c.enableCalled_ = true;
+      Guard(&c, "OnEnable", [&c] { c.OnEnable(); });
+      if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        startQueue_.push_back(&c);
+      }
+    }
+  }
+}
+
+void Engine::OnEnabledChanged(Component& c, bool enabled) {
+  if (!c.object_->ActiveInHierarchy()) return;
+  if (enabled && !c.enableCalled_) {
+    if (!c.awoken_) {
+      c.awoken_ = true;
+      Guard(&c, "Awake", [&c] { c.Awake(); });
+    }
+    c.enableCalled_ = true;
+    Guard(&c, "OnEnable", [&c] { c.OnEnable(); });
+    if (!c.started_ && !c.startQueued_) {
+      c.startQueued_ = true;
+      startQueue_.push_back(&c);
+    }
+  } else if (!enabled && c.enableCalled_) {
+    c.enableCalled_ = false;
+    Guard(&c, "OnDisable", [&c] { c.OnDisable(); });
+  }
+}
+
+void Engine::RunStarts() {
+  std::vector<Component*> batch;
+  batch.swap(startQueue_);
+  for (Component* c : batch) {
+    // Objects destroyed by an earlier Start of this batch are still in memory until the frame ends.
+    if (c->Object().IsDestroyed()) continue;
+    c->startQueued_ = false;
+    if (c->started_ || !c->IsActiveAndEnabled()) continue;
+    c->started_ = true;
+    Guard(c, "Start", [c] { c->Start(); });
+  }
+}
+
+}  // namespace tb

@@ -1,0 +1,48 @@
+#pragma once
+// The engine's log: plain lines at three levels. Every line also goes to the trace, and the last
+// lines are kept for tests to read.
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace tb {
+
+enum class LogLevel { Info, Warning, Error };
+const char* LogLevelName(LogLevel level);
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+  double t;
+};
+
+class Engine;
+
+class Logger {
+ public:
+  explicit Logger(Engine& engine) : engine_(engine) {}
+  void Write(LogLevel level, std::string_view text);
+  void Info(std::string_view text) { Write(LogLevel::Info, text); }
+  void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+  void Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+  // Also print lines to standard error (the runner's --verbose; warnings and errors always are
+  // printed in a window run).
+  void SetEcho(bool all, bool problems) {
+    echoAll_ = all;
+    echoProblems_ = problems;
+  }
+  const std::deque<LogLine>& Lines() const { return lines_; }
+  bool Contains(std::string_view text) const;
+  size_t Count(std::string_view text) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  Engine& engine_;
+  std::deque<LogLine> lines_;
+  bool echoAll_ = false;
+  bool echoProblems_ = false;
+  static constexpr size_t kKeep = 20000;
+};
+
+}  // namespace tb

@@ -1,0 +1,133 @@
+#include "platform/prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+
+namespace tb {
+
+namespace {
+constexpr const char* kFileName = "prefs.json";
+
+bool WriteAll(int fd, const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& contents) {
+  const std::filesystem::path tmp = file.string() + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The rename itself is durable only once the folder is synced.
+  std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+void PreferenceStore::OpenInMemory() {
+  file_.clear();
+  values_.clear();
+  dirty_ = false;
+}
+
+void PreferenceStore::Open(const std::filesystem::path& dataDir) {
+  file_ = dataDir / kFileName;
+  values_.clear();
+  dirty_ = false;
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;
+  std::string problem;
+  {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+      problem = "cannot be read";
+    } else {
+      std::stringstream ss;
+      ss << in.rdbuf();
+      try {
+        auto j = nlohmann::json::parse(ss.str());
+        if (!j.is_object()) throw std::runtime_error("not an object");
+        for (auto it = j.begin(); it != j.end(); ++it) {
+          const auto& v = it.value();
+          if (!v.is_number_integer()) throw std::runtime_error("\"" + it.key() + "\" is not an integer");
+          const auto n = v.get<int64_t>();
+          if (n < INT32_MIN || n > INT32_MAX) throw std::runtime_error("\"" + it.key() + "\" is out of range");
+          values_[it.key()] = static_cast<int32_t>(n);
+        }
+      } catch (const std::exception& e) {
+        problem = std::string("is corrupt (") + e.what() + ")";
+      }
+    }
+  }
+  if (problem.empty()) return;
+  values_.clear();
+  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  std::filesystem::path aside = file_.string() + ".corrupt-" + std::to_string(stamp);
+  std::filesystem::rename(file_, aside, ec);
+  engine_.Log().Error("the preference file " + file_.string() + " " + problem + "; it was moved to " +
+                      aside.filename().string() + " and play starts with empty preferences");
+}
+
+int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? defaultValue : it->second;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void PreferenceStore::SetInt(std::string_view key, int32_t value) {
+  auto it = values_.find(key);
+  if (it == values_.end())
+    values_.emplace(std::string(key), value);
+  else
+    it->second = value;
+  dirty_ = true;
+  Tracer& trace = engine_.Trace();
+  if (trace.Active()) trace.Write({{"pref", std::string(key)}, {"value", value}});
+}
+
+bool PreferenceStore::Flush() {
+  if (!dirty_) return true;
+  if (file_.empty()) {
+    dirty_ = false;
+    return true;
+  }
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& [k, v] : values_) j[k] = v;
+  if (!WriteFileAtomically(file_, j.dump(2) + "\n")) {
+    engine_.Log().Error("the preferences could not be written to " + file_.string());
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+}  // namespace tb

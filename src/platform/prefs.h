@@ -1,0 +1,44 @@
+#pragma once
+// The persistent preference store: signed 32-bit integers under string keys; a key never written
+// reads as the default (0). Kept in one JSON file in the data folder, written atomically.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace tb {
+
+class Engine;
+
+class PreferenceStore {
+ public:
+  explicit PreferenceStore(Engine& engine) : engine_(engine) {}
+
+  // Reads the file in `dataDir`. A corrupt or unreadable file is renamed aside with a logged
+  // error, and play starts from empty preferences.
+  void Open(const std::filesystem::path& dataDir);
+  // No file: values live in memory only (tests).
+  void OpenInMemory();
+
+  int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+  void SetInt(std::string_view key, int32_t value);
+  bool HasKey(std::string_view key) const;
+
+  // Writes the values when they changed since the last flush: temp file, fsync, rename, fsync
+  // of the folder. Returns false (and logs an error) when writing failed.
+  bool Flush();
+  bool Dirty() const { return dirty_; }
+  const std::filesystem::path& File() const { return file_; }
+
+ private:
+  Engine& engine_;
+  std::filesystem::path file_;
+  std::map<std::string, int32_t, std::less<>> values_;
+  bool dirty_ = false;
+};
+
+// Writes `contents` to `file` atomically and durably. Returns false on any failure.
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& contents);
+
+}  // namespace tb

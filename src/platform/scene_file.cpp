@@ -1,0 +1,315 @@
+#include "platform/scene_file.h"
+
+#include <functional>
+#include <set>
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+
+namespace tb {
+
+SceneError::SceneError(const std::string& file, const std::string& jsonPath, const std::string& expected)
+    : std::runtime_error(file + ": at " + (jsonPath.empty() ? "/" : jsonPath) + ": expected " + expected) {}
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kMaxPrefabDepth = 16;
+
+[[noreturn]] void Fail(const std::string& file, const std::string& path, const std::string& expected) {
+  throw SceneError(file, path, expected);
+}
+
+Json Substitute(const Json& value, const Json& vars, const std::string& file, const std::string& path) {
+  if (value.is_string()) {
+    const std::string s = value.get<std::string>();
+    if (s.size() > 1 && s[0] == '$' && s[1] != '{') {
+      std::string name = s.substr(1);
+      if (!vars.contains(name)) Fail(file, path, "a value for \"$" + name + "\" in the prefab's \"with\"");
+      return vars[name];
+    }
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+      size_t open = s.find("${", i);
+      if (open == std::string::npos) {
+        out += s.substr(i);
+        break;
+      }
+      size_t close = s.find('}', open);
+      if (close == std::string::npos) {
+        out += s.substr(i);
+        break;
+      }
+      out += s.substr(i, open - i);
+      std::string name = s.substr(open + 2, close - open - 2);
+      if (!vars.contains(name)) Fail(file, path, "a value for \"${" + name + "}\" in the prefab's \"with\"");
+      const Json& v = vars[name];
+      out += v.is_string() ? v.get<std::string>() : v.dump();
+      i = close + 1;
+    }
+    return out;
+  }
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (size_t i = 0; i < value.size(); ++i) out.push_back(Substitute(value[i], vars, file, path));
+    return out;
+  }
+  if (value.is_object()) {
+    Json out = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = Substitute(it.value(), vars, file, path);
+    return out;
+  }
+  return value;
+}
+
+void MergeObject(Json& base, const Json& over, const std::string& file, const std::string& path);
+
+void MergeComponents(Json& base, const Json& over, const std::string& file, const std::string& path) {
+  if (!over.is_array()) Fail(file, path, "a list of components");
+  if (!base.is_array()) base = Json::array();
+  for (size_t i = 0; i < over.size(); ++i) {
+    const Json& c = over[i];
+    if (!c.is_object() || !c.contains("type")) Fail(file, path + "/" + std::to_string(i), "a component with a \"type\"");
+    bool merged = false;
+    for (auto& b : base) {
+      if (b.is_object() && b.value("type", Json()) == c["type"]) {
+        for (auto it = c.begin(); it != c.end(); ++it) b[it.key()] = it.value();
+        merged = true;
+        break;
+      }
+    }
+    if (!merged) base.push_back(c);
+  }
+}
+
+void MergeChildren(Json& base, const Json& over, const std::string& file, const std::string& path) {
+  if (!over.is_array()) Fail(file, path, "a list of children");
+  if (!base.is_array()) base = Json::array();
+  for (size_t i = 0; i < over.size(); ++i) {
+    const Json& c = over[i];
+    bool merged = false;
+    if (c.is_object() && c.contains("name") && !c.contains("prefab")) {
+      for (auto& b : base) {
+        if (b.is_object() && b.value("name", Json()) == c["name"]) {
+          MergeObject(b, c, file, path + "/" + std::to_string(i));
+          merged = true;
+          break;
+        }
+      }
+    }
+    if (!merged) base.push_back(c);
+  }
+}
+
+void MergeObject(Json& base, const Json& over, const std::string& file, const std::string& path) {
+  for (auto it = over.begin(); it != over.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "prefab" || key == "with") continue;
+    if (key == "rect" && it.value().is_object() && base.contains("rect") && base["rect"].is_object()) {
+      for (auto r = it.value().begin(); r != it.value().end(); ++r) base["rect"][r.key()] = r.value();
+    } else if (key == "components") {
+      MergeComponents(base["components"], it.value(), file, path + "/components");
+    } else if (key == "children") {
+      MergeChildren(base["children"], it.value(), file, path + "/children");
+    } else {
+      base[key] = it.value();
+    }
+  }
+}
+
+Json ExpandObject(const Json& obj, const Json& prefabs, const std::string& file, const std::string& path, int depth) {
+  if (!obj.is_object()) Fail(file, path, "an object");
+  if (depth > kMaxPrefabDepth) Fail(file, path, "prefabs nested at most " + std::to_string(kMaxPrefabDepth) + " deep");
+  Json result;
+  if (obj.contains("prefab")) {
+    const Json& name = obj["prefab"];
+    if (!name.is_string()) Fail(file, path + "/prefab", "a prefab name");
+    if (!prefabs.contains(name.get<std::string>()))
+      Fail(file, path + "/prefab", "a prefab defined under \"prefabs\", not \"" + name.get<std::string>() + "\"");
+    Json vars = obj.value("with", Json::object());
+    if (!vars.is_object()) Fail(file, path + "/with", "an object of prefab values");
+    result = Substitute(prefabs[name.get<std::string>()], vars, file, path);
+    if (!result.is_object()) Fail(file, path + "/prefab", "a prefab that is an object");
+    // A prefab may itself start from another prefab.
+    if (result.contains("prefab")) result = ExpandObject(result, prefabs, file, path, depth + 1);
+    MergeObject(result, obj, file, path);
+  } else {
+    result = obj;
+  }
+  if (result.contains("children")) {
+    Json& children = result["children"];
+    if (!children.is_array()) Fail(file, path + "/children", "a list of objects");
+    for (size_t i = 0; i < children.size(); ++i)
+      children[i] = ExpandObject(children[i], prefabs, file, path + "/children/" + std::to_string(i), depth + 1);
+  }
+  return result;
+}
+
+class SceneLoadContext : public LoadContext {
+ public:
+  SceneLoadContext(Engine& engine, std::string file, SceneObject& root)
+      : engine_(engine), file_(std::move(file)), root_(root) {}
+
+  [[noreturn]] void Fail(const std::string& jsonPath, const std::string& expected) override {
+    throw SceneError(file_, jsonPath, expected);
+  }
+  void DeferObject(const std::string& jsonPath, const std::string& objectPath,
+                   std::function<void(SceneObject&)> assign) override {
+    deferred_.push_back({jsonPath, objectPath, current_, std::move(assign)});
+  }
+  AssetStore& Assets() override { return engine_.Assets(); }
+
+  void SetCurrent(SceneObject* o) { current_ = o; }
+  void ResolveAll() {
+    for (auto& d : deferred_) {
+      SceneObject* target = nullptr;
+      if (d.objectPath.starts_with("./") || d.objectPath.starts_with("../") || d.objectPath == ".")
+        target = d.from ? d.from->Find(d.objectPath) : nullptr;
+      else if (d.objectPath.starts_with("~/"))
+        target = engine_.PersistentRoot().Find(d.objectPath.substr(2));
+      else
+        target = root_.Find(d.objectPath);
+      if (!target || target == &root_) Fail(d.jsonPath, "an existing object path, not \"" + d.objectPath + "\"");
+      d.assign(*target);
+    }
+  }
+
+ private:
+  struct Deferred {
+    std::string jsonPath;
+    std::string objectPath;
+    SceneObject* from;
+    std::function<void(SceneObject&)> assign;
+  };
+  Engine& engine_;
+  std::string file_;
+  SceneObject& root_;
+  SceneObject* current_ = nullptr;
+  std::vector<Deferred> deferred_;
+};
+
+Vec2 ReadVec2(const Json& j, SceneLoadContext& ctx, const std::string& p, bool allowScalar) {
+  if (allowScalar && j.is_number()) return {j.get<float>(), j.get<float>()};
+  Vec2 v;
+  FieldTraits<Vec2>::Load(v, j, ctx, p);
+  return v;
+}
+
+void ReadRect(RectData& r, const Json& j, SceneLoadContext& ctx, const std::string& p) {
+  if (!j.is_object()) ctx.Fail(p, "a rect object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    const std::string kp = p + "/" + k;
+    if (k == "anchor") r.anchor = ReadVec2(it.value(), ctx, kp, false);
+    else if (k == "pos") r.position = ReadVec2(it.value(), ctx, kp, false);
+    else if (k == "size") r.size = ReadVec2(it.value(), ctx, kp, false);
+    else if (k == "pivot") r.pivot = ReadVec2(it.value(), ctx, kp, false);
+    else if (k == "scale") r.scale = ReadVec2(it.value(), ctx, kp, true);
+    else if (k == "rotation") {
+      if (it.value().is_number()) r.rotation = {0, 0, it.value().get<float>()};
+      else FieldTraits<Vec3>::Load(r.rotation, it.value(), ctx, kp);
+    } else if (k == "stretch") {
+      if (!it.value().is_boolean()) ctx.Fail(kp, "true or false");
+      r.stretch = it.value().get<bool>();
+    } else {
+      ctx.Fail(kp, "one of anchor, pos, size, pivot, rotation, scale, stretch");
+    }
+  }
+}
+
+std::string FieldList(const TypeDesc& d) {
+  std::string out;
+  for (const auto& f : d.fields) out += (out.empty() ? "" : ", ") + f.name;
+  return out.empty() ? "no fields" : out;
+}
+
+void BuildObject(const Json& j, SceneObject& parent, SceneLoadContext& ctx, const std::string& p) {
+  if (!j.is_object()) ctx.Fail(p, "an object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "name" && k != "shown" && k != "rect" && k != "components" && k != "children" && k != "comment")
+      ctx.Fail(p + "/" + k, "one of name, shown, rect, components, children, prefab, with");
+  }
+  if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
+    ctx.Fail(p + "/name", "a non-empty name");
+  const std::string name = j["name"].get<std::string>();
+  if (name.find('/') != std::string::npos || name == "." || name == ".." || name == "~")
+    ctx.Fail(p + "/name", "a name without \"/\" that is not \".\", \"..\" or \"~\"");
+  if (parent.Child(name)) ctx.Fail(p + "/name", "a name unique among its siblings, \"" + name + "\" is taken");
+  bool shown = true;
+  if (j.contains("shown")) {
+    if (!j["shown"].is_boolean()) ctx.Fail(p + "/shown", "true or false");
+    shown = j["shown"].get<bool>();
+  }
+  SceneObject& o = parent.CreateChild(name, shown);
+  if (j.contains("rect")) ReadRect(o.Rect(), j["rect"], ctx, p + "/rect");
+  if (j.contains("components")) {
+    const Json& comps = j["components"];
+    if (!comps.is_array()) ctx.Fail(p + "/components", "a list of components");
+    std::set<std::string> seen;
+    for (size_t i = 0; i < comps.size(); ++i) {
+      const std::string cp = p + "/components/" + std::to_string(i);
+      const Json& c = comps[i];
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        ctx.Fail(cp, "a component {\"type\": ..., fields...}");
+      const std::string type = c["type"].get<std::string>();
+      const TypeDesc* desc = Registry::Global().Find(type);
+      if (!desc) ctx.Fail(cp + "/type", "a known component type, not \"" + type + "\"");
+      if (!seen.insert(type).second) ctx.Fail(cp + "/type", "one " + type + " per object");
+      Component& comp = o.Attach(desc->create());
+      ctx.SetCurrent(&o);
+      for (auto it = c.begin(); it != c.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "type" || k == "comment") continue;
+        if (k == "enabled") {
+          if (!it.value().is_boolean()) ctx.Fail(cp + "/enabled", "true or false");
+          comp.SetEnabled(it.value().get<bool>());
+          continue;
+        }
+        const FieldDesc* f = desc->FindField(k);
+        if (!f) ctx.Fail(cp + "/" + k, "a field of " + type + " (" + FieldList(*desc) + ")");
+        f->load(comp, it.value(), ctx, cp + "/" + k);
+      }
+    }
+  }
+  if (j.contains("children")) {
+    const Json& children = j["children"];
+    if (!children.is_array()) ctx.Fail(p + "/children", "a list of objects");
+    for (size_t i = 0; i < children.size(); ++i)
+      BuildObject(children[i], o, ctx, p + "/children/" + std::to_string(i));
+  }
+}
+
+}  // namespace
+
+Json ExpandPrefabs(const Json& scene, const std::string& file) {
+  if (!scene.is_object()) Fail(file, "", "a scene object {\"objects\": [...]}");
+  for (auto it = scene.begin(); it != scene.end(); ++it)
+    if (it.key() != "objects" && it.key() != "prefabs" && it.key() != "comment")
+      Fail(file, "/" + it.key(), "one of objects, prefabs, comment");
+  Json prefabs = scene.value("prefabs", Json::object());
+  if (!prefabs.is_object()) Fail(file, "/prefabs", "an object of named prefabs");
+  if (!scene.contains("objects") || !scene["objects"].is_array()) Fail(file, "/objects", "a list of objects");
+  Json out = Json::array();
+  const Json& objects = scene["objects"];
+  for (size_t i = 0; i < objects.size(); ++i)
+    out.push_back(ExpandObject(objects[i], prefabs, file, "/objects/" + std::to_string(i), 0));
+  return out;
+}
+
+void BuildScene(Engine& engine, const std::string& file, const std::string& text, SceneObject& root) {
+  Json scene;
+  try {
+    scene = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw SceneError(file, "", std::string("valid JSON (") + e.what() + ")");
+  }
+  Json objects = ExpandPrefabs(scene, file);
+  SceneLoadContext ctx(engine, file, root);
+  for (size_t i = 0; i < objects.size(); ++i) BuildObject(objects[i], root, ctx, "/objects/" + std::to_string(i));
+  ctx.ResolveAll();
+}
+
+}  // namespace tb

@@ -1,0 +1,2 @@
+// The SDL2 backend: window, renderer, touch and mouse, audio and fonts.
+namespace tb::sdl {}

@@ -1,0 +1,40 @@
+#pragma once
+// The trace: one JSON object a line, each with `t` (game seconds, millisecond precision) and one
+// kind. Written to a file for the runner and optionally kept in memory for tests.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tb {
+
+class Engine;
+
+class Tracer {
+ public:
+  explicit Tracer(Engine& engine) : engine_(engine) {}
+  ~Tracer();
+
+  // Opens the trace file; returns false when it cannot be written.
+  bool Open(const std::filesystem::path& file);
+  void Close();
+  void KeepInMemory(bool keep) { keep_ = keep; }
+  bool Active() const { return file_ || keep_; }
+
+  // Adds `t` (the current game time) and writes the line.
+  void Write(nlohmann::json line);
+  const std::vector<nlohmann::json>& Lines() const { return lines_; }
+  // Lines of one kind (those that carry the key `kind`).
+  std::vector<nlohmann::json> Of(const std::string& kind) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  Engine& engine_;
+  std::FILE* file_ = nullptr;
+  bool keep_ = false;
+  std::vector<nlohmann::json> lines_;
+};
+
+}  // namespace tb
