@@ -2,7 +2,9 @@
 // The engine: one app process. It owns the scene tree, the services and everything class-wide,
 // and runs the frame loop. Game code reaches the current engine through the free functions at the
 // end of this file.
+#include <cassert>
 #include <cstdint>
+#include <type_traits>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -143,7 +145,13 @@ class Engine {
   T& Service(std::function<std::unique_ptr<T>()> make = nullptr) {
     auto it = services_.find(typeid(T).name());
     if (it == services_.end()) {
-      std::unique_ptr<T> made = make ? make() : std::make_unique<T>();
+      std::unique_ptr<T> made;
+      if (make) {
+        made = make();
+      } else if constexpr (std::is_default_constructible_v<T>) {
+        made = std::make_unique<T>();
+      }
+      assert(made && "a service without a default constructor needs a maker");
       T* raw = made.get();
       services_.emplace(typeid(T).name(), std::shared_ptr<void>(made.release(), [](void* p) { delete static_cast<T*>(p); }));
       serviceOrder_.push_back(typeid(T).name());

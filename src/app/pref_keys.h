@@ -1,0 +1,41 @@
+#pragma once
+// Every preference key the game uses, spelled once. Values are small integer flags and counters.
+namespace tb::keys {
+
+inline constexpr const char* kConsentAd = "ConsentAd";
+inline constexpr const char* kModeNumber = "ModeNumber";
+inline constexpr const char* kTambolyPortrait = "TambolyPortrait";
+inline constexpr const char* kTambolyLandscape = "TambolyLandscape";
+inline constexpr const char* kLandscapeToResolutionPanel = "landsacpetoresolutionpanel";
+inline constexpr const char* kColorWatchAdIndex = "colorwatchadindex";
+inline constexpr const char* kTambolyPortraitTutorialWatched = "tambolyportraittutorialwatched";
+inline constexpr const char* kTambolyLandscapeTutorialWatched = "tambolyLandscapetutorialwatched";
+inline constexpr const char* kMemoryTutorialWatched = "memorytutorialwatched";
+inline constexpr const char* kKeyboardTutorialWatched = "keyboardtutorialwatched";
+inline constexpr const char* kVolumeChangerTutorialWatched = "volumechangertutorialwatched";
+inline constexpr const char* kColorTutorialWatched = "colortutorialwatched";
+
+}  // namespace tb::keys
+
+namespace tb::modes {
+
+// Mode numbers stored under "ModeNumber".
+inline constexpr int kMusicMaker = 1;
+inline constexpr int kMemoryGame = 2;
+inline constexpr int kKeyboardTyping = 3;
+inline constexpr int kVolumeChanger = 4;
+inline constexpr int kColoring = 5;
+
+}  // namespace tb::modes
+
+namespace tb::scenes {
+
+inline constexpr const char* kMainMenu = "MusicMainMenu";
+inline constexpr const char* kMusicPortrait = "MusicGameplayPortrait";
+inline constexpr const char* kMusicLandscape = "MusicGameplayLandscape";
+inline constexpr const char* kMemoryGame = "Music Memory Game";
+inline constexpr const char* kKeyboardTyping = "Keyboard Typing";
+inline constexpr const char* kVolumeChanger = "VolumeChanger";
+inline constexpr const char* kColoring = "Coloring Shape";
+
+}  // namespace tb::scenes

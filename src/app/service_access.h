@@ -1,0 +1,14 @@
+#pragma once
+// The two shorthand steps every component uses to reach the long-lived services: each applies
+// the liveness test to the class-wide reference and skips the call silently when it is empty.
+#include <string_view>
+
+namespace tb {
+
+// Calls ShowInterstitial of the ad service when it is alive; returns at once either way.
+void RequestInterstitial();
+// Logs the analytics event `name` through the analytics handler when it is alive. An exception
+// raised by the analytics SDK reaches the caller.
+void LogEvent(std::string_view name);
+
+}  // namespace tb

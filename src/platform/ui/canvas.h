@@ -1,0 +1,28 @@
+#pragma once
+// The root of a UI tree: maps canvas units to screen pixels. The scale factor follows the screen
+// size against the reference resolution, blended between width and height by `match` (0 width,
+// 1 height), as a phone game scales its UI to any screen.
+#include "platform/component.h"
+#include "platform/registry.h"
+
+namespace tb {
+
+class Canvas : public Component {
+ public:
+  Vec2 referenceResolution{1080.0f, 1920.0f};
+  float match = 0.5f;
+  // Set to a value above 0 to fix the scale factor (tests).
+  float fixedScale = 0.0f;
+
+  float ScaleFactor() const;
+  // The canvas size in canvas units (the screen divided by the scale factor).
+  Vec2 Size() const;
+
+  static void Describe(TypeBuilder<Canvas>& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("match", &Canvas::match)
+        .Field("fixedScale", &Canvas::fixedScale);
+  }
+};
+
+}  // namespace tb

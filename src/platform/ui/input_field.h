@@ -1,0 +1,36 @@
+#pragma once
+// An editable text field: its text can be read and set (setting also refreshes what it shows).
+// Text is UTF-8.
+#include <string>
+
+#include "platform/component.h"
+#include "platform/events.h"
+#include "platform/registry.h"
+
+namespace tb {
+
+class InputField : public Component, public TapHandler {
+ public:
+  std::string text;
+  std::string placeholder;
+  float fontSize = 56.0f;
+  Color color{0.15f, 0.15f, 0.2f, 1.0f};
+  // At most this many bytes are kept; 0 means no limit.
+  int characterLimit = 0;
+
+  const std::string& GetText() const { return text; }
+  // Sets the text (traced as `text`).
+  void SetText(std::string value);
+  bool Focused() const;
+  void OnTap(PointerEvent& e) override;
+
+  static void Describe(TypeBuilder<InputField>& t) {
+    t.Field("text", &InputField::text)
+        .Field("placeholder", &InputField::placeholder)
+        .Field("fontSize", &InputField::fontSize)
+        .Field("color", &InputField::color)
+        .Field("characterLimit", &InputField::characterLimit);
+  }
+};
+
+}  // namespace tb
