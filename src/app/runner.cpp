@@ -1,5 +1,0 @@
-#include "app/runner.h"
-
-namespace tb {
-int RunMain(int, char**) { return 0; }
-}  // namespace tb

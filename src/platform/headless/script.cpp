@@ -1,0 +1,295 @@
+#include "platform/headless/script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/ui/slider.h"
+
+namespace tb {
+
+namespace {
+
+using Json = nlohmann::json;
+
+[[noreturn]] void Bad(const std::string& where, const std::string& expected) {
+  throw ScriptError("script: at " + where + ": expected " + expected);
+}
+
+ScriptPoint ReadPoint(const Json& j, const std::string& where) {
+  ScriptPoint p;
+  if (j.is_string()) {
+    p.path = j.get<std::string>();
+    if (p.path.empty()) Bad(where, "an object path");
+  } else if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+    p.pixels = Vec2{j[0].get<float>(), j[1].get<float>()};
+  } else {
+    Bad(where, "an object path or [x, y] in pixels");
+  }
+  return p;
+}
+
+std::string Str(const Json& step, const char* key, const std::string& where, bool required) {
+  if (!step.contains(key)) {
+    if (required) Bad(where + "/" + key, "a string");
+    return {};
+  }
+  if (!step[key].is_string() || step[key].get<std::string>().empty()) Bad(where + "/" + key, "a non-empty string");
+  return step[key].get<std::string>();
+}
+
+const std::set<std::string> kActions = {"tap", "drag", "call", "slider", "online", "screenshot", "inspect", "quit"};
+
+}  // namespace
+
+std::pair<int, int> ParseScreenSize(const std::string& text) {
+  const size_t x = text.find('x');
+  int w = 0, h = 0;
+  try {
+    if (x == std::string::npos) throw std::invalid_argument("no x");
+    size_t used = 0;
+    w = std::stoi(text.substr(0, x), &used);
+    if (used != x) throw std::invalid_argument("trailing");
+    std::string rest = text.substr(x + 1);
+    h = std::stoi(rest, &used);
+    if (used != rest.size()) throw std::invalid_argument("trailing");
+  } catch (const std::exception&) {
+    throw ScriptError("screen size \"" + text + "\": expected WIDTHxHEIGHT in pixels, such as 540x960");
+  }
+  if (w < 64 || h < 64 || w > 8192 || h > 8192)
+    throw ScriptError("screen size \"" + text + "\": expected each side from 64 to 8192 pixels");
+  return {w, h};
+}
+
+Script ParseScript(const std::string& text) {
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw ScriptError(std::string("script: expected valid JSON (") + e.what() + ")");
+  }
+  if (!j.is_object()) Bad("/", "an object with steps");
+  Script s;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    const Json& v = it.value();
+    if (k == "screen") {
+      if (!v.is_string()) Bad("/screen", "\"WIDTHxHEIGHT\"");
+      s.screen = ParseScreenSize(v.get<std::string>());
+    } else if (k == "seed") {
+      if (!v.is_number_unsigned()) Bad("/seed", "a non-negative integer");
+      s.seed = v.get<uint64_t>();
+    } else if (k == "online") {
+      if (!v.is_boolean()) Bad("/online", "true or false");
+      s.online = v.get<bool>();
+    } else if (k == "prefs") {
+      if (!v.is_object()) Bad("/prefs", "an object of integer preferences");
+      for (auto p = v.begin(); p != v.end(); ++p) {
+        if (!p.value().is_number_integer() || p.value().get<int64_t>() < INT32_MIN || p.value().get<int64_t>() > INT32_MAX)
+          Bad("/prefs/" + p.key(), "a 32-bit integer");
+        s.prefs.emplace_back(p.key(), p.value().get<int32_t>());
+      }
+    } else if (k == "ads") {
+      if (!v.is_object()) Bad("/ads", "an object of ad network settings");
+      s.ads = v;
+    } else if (k == "steps") {
+      if (!v.is_array()) Bad("/steps", "a list of steps");
+      for (size_t i = 0; i < v.size(); ++i) {
+        const std::string where = "/steps/" + std::to_string(i);
+        const Json& st = v[i];
+        if (!st.is_object()) Bad(where, "a step object");
+        ScriptStep step;
+        step.index = i;
+        if (!st.contains("at") || !st["at"].is_number() || st["at"].get<double>() < 0 || !std::isfinite(st["at"].get<double>()))
+          Bad(where + "/at", "a time in game seconds, 0 or more");
+        step.at = st["at"].get<double>();
+        for (auto f = st.begin(); f != st.end(); ++f) {
+          if (f.key() == "at") continue;
+          if (kActions.count(f.key())) {
+            if (!step.action.empty()) Bad(where, "exactly one action, not both " + step.action + " and " + f.key());
+            step.action = f.key();
+          }
+        }
+        if (step.action.empty()) Bad(where, "one action: tap, drag, call, slider, online, screenshot, inspect or quit");
+        const Json& a = st[step.action];
+        std::set<std::string> allowed = {"at", step.action};
+        if (step.action == "tap") {
+          step.from = ReadPoint(a, where + "/tap");
+        } else if (step.action == "drag") {
+          if (!a.is_object()) Bad(where + "/drag", "{\"from\", \"to\", \"seconds\"}");
+          for (auto f = a.begin(); f != a.end(); ++f)
+            if (f.key() != "from" && f.key() != "to" && f.key() != "seconds") Bad(where + "/drag/" + f.key(), "from, to or seconds");
+          if (!a.contains("from") || !a.contains("to")) Bad(where + "/drag", "both from and to");
+          step.from = ReadPoint(a["from"], where + "/drag/from");
+          step.to = ReadPoint(a["to"], where + "/drag/to");
+          if (a.contains("seconds")) {
+            if (!a["seconds"].is_number() || a["seconds"].get<double>() < 0 || a["seconds"].get<double>() > 60)
+              Bad(where + "/drag/seconds", "a duration from 0 to 60 seconds");
+            step.seconds = a["seconds"].get<double>();
+          }
+        } else if (step.action == "call" || step.action == "inspect") {
+          if (!a.is_object()) Bad(where + "/" + step.action, "{\"component\", \"object\"?, ...}");
+          for (auto f = a.begin(); f != a.end(); ++f) {
+            const bool ok = f.key() == "component" || f.key() == "object" ||
+                            (step.action == "call" && (f.key() == "op" || f.key() == "arg"));
+            if (!ok) Bad(where + "/" + step.action + "/" + f.key(), step.action == "call" ? "component, object, op or arg" : "component or object");
+          }
+          step.component = Str(a, "component", where + "/" + step.action, true);
+          step.object = Str(a, "object", where + "/" + step.action, false);
+          if (step.action == "call") {
+            step.op = Str(a, "op", where + "/call", true);
+            step.arg = a.value("arg", Json(nullptr));
+          }
+        } else if (step.action == "slider") {
+          if (!a.is_object() || !a.contains("object") || !a.contains("value") || !a["value"].is_number())
+            Bad(where + "/slider", "{\"object\": path, \"value\": number}");
+          step.object = Str(a, "object", where + "/slider", true);
+          step.arg = a["value"];
+        } else if (step.action == "online") {
+          if (!a.is_boolean()) Bad(where + "/online", "true or false");
+          step.arg = a;
+        } else if (step.action == "screenshot") {
+          if (!a.is_string()) Bad(where + "/screenshot", "a file name");
+          step.file = a.get<std::string>();
+          const std::filesystem::path f(step.file);
+          if (step.file.empty() || f.is_absolute() || f.has_parent_path() || step.file == ".." || step.file == ".")
+            Bad(where + "/screenshot", "a plain file name (it is written to the screenshot folder)");
+        } else if (step.action == "quit") {
+          if (!a.is_boolean() && !a.is_null() && !(a.is_object() && a.empty())) Bad(where + "/quit", "true");
+        }
+        s.steps.push_back(std::move(step));
+      }
+    } else if (k != "comment") {
+      Bad("/" + k, "one of screen, seed, online, prefs, ads, steps, comment");
+    }
+  }
+  std::stable_sort(s.steps.begin(), s.steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+  return s;
+}
+
+Script LoadScriptFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ScriptError("script " + file.string() + ": cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return ParseScript(ss.str());
+  } catch (const ScriptError& e) {
+    throw ScriptError(file.string() + ": " + e.what());
+  }
+}
+
+bool ScriptRunner::RunDue() {
+  const double now = engine_.FrameTime();
+  while (next_ < script_.steps.size() && script_.steps[next_].at <= now + 1e-9) {
+    const ScriptStep& step = script_.steps[next_++];
+    if (step.action == "quit") return false;
+    Run(step);
+  }
+  FeedPointer();
+  return true;
+}
+
+void ScriptRunner::FeedPointer() {
+  const double now = engine_.FrameTime();
+  size_t n = 0;
+  while (n < pointer_.size() && pointer_[n].at <= now + 1e-9) {
+    engine_.Events().Queue(pointer_[n].input);
+    ++n;
+  }
+  pointer_.erase(pointer_.begin(), pointer_.begin() + static_cast<long>(n));
+}
+
+Vec2 ScriptRunner::Resolve(const ScriptPoint& point, const ScriptStep& step) {
+  if (point.pixels) return *point.pixels;
+  SceneObject* o = engine_.Find(point.path);
+  if (!o || !o->ActiveInHierarchy())
+    throw ScriptError("step " + std::to_string(step.index) + " (" + step.action + " at " + std::to_string(step.at) +
+                      " s): no active object \"" + point.path + "\" in scene \"" + engine_.SceneName() + "\"");
+  if (!centerOf) throw ScriptError("step " + std::to_string(step.index) + ": objects cannot be located on screen");
+  return centerOf(*o);
+}
+
+namespace {
+
+Component* FindTarget(Engine& engine, const ScriptStep& step) {
+  const std::string where = "step " + std::to_string(step.index) + " (" + step.action + " at " + std::to_string(step.at) + " s)";
+  const TypeDesc* type = Registry::Global().Find(step.component);
+  if (!type) throw ScriptError(where + ": no component type \"" + step.component + "\"");
+  std::vector<Component*> found;
+  auto collect = [&](SceneObject& o, auto& self) -> void {
+    if (!o.ActiveInHierarchy()) return;
+    for (const auto& c : o.Components())
+      if (type->isInstance(*c)) found.push_back(c.get());
+    for (const auto& child : o.Children()) self(*child, self);
+  };
+  if (!step.object.empty()) {
+    SceneObject* o = engine.Find(step.object);
+    if (!o) throw ScriptError(where + ": no object \"" + step.object + "\" in scene \"" + engine.SceneName() + "\"");
+    for (const auto& c : o->Components())
+      if (type->isInstance(*c)) return c.get();
+    throw ScriptError(where + ": object \"" + step.object + "\" has no " + step.component);
+  }
+  collect(engine.SceneRoot(), collect);
+  collect(engine.PersistentRoot(), collect);
+  if (found.empty())
+    throw ScriptError(where + ": no active " + step.component + " in scene \"" + engine.SceneName() + "\"");
+  if (found.size() > 1)
+    throw ScriptError(where + ": " + std::to_string(found.size()) + " active " + step.component +
+                      " components; name the object");
+  return found.front();
+}
+
+}  // namespace
+
+void ScriptRunner::Run(const ScriptStep& step) {
+  const std::string where = "step " + std::to_string(step.index) + " (" + step.action + " at " + std::to_string(step.at) + " s)";
+  const double now = engine_.FrameTime();
+  if (step.action == "tap") {
+    Vec2 p = Resolve(step.from, step);
+    pointer_.push_back({now, {PointerAction::Down, p, 0}});
+    pointer_.push_back({now + engine_.FrameSeconds(), {PointerAction::Up, p, 0}});
+  } else if (step.action == "drag") {
+    Vec2 a = Resolve(step.from, step);
+    Vec2 b = Resolve(step.to, step);
+    const double dt = engine_.FrameSeconds();
+    const int moves = std::max(2, static_cast<int>(std::llround(step.seconds / dt)));
+    pointer_.push_back({now, {PointerAction::Down, a, 0}});
+    for (int i = 1; i <= moves; ++i) {
+      const float f = static_cast<float>(i) / static_cast<float>(moves);
+      pointer_.push_back({now + dt * i, {PointerAction::Move, a + (b - a) * f, 0}});
+    }
+    pointer_.push_back({now + dt * (moves + 1), {PointerAction::Up, b, 0}});
+  } else if (step.action == "call") {
+    Component* c = FindTarget(engine_, step);
+    const OpDesc* op = c->Type() ? c->Type()->FindOp(step.op) : nullptr;
+    if (!op) throw ScriptError(where + ": " + step.component + " has no operation \"" + step.op + "\"");
+    auto arg = ArgFromJson(op->arg, step.arg);
+    if (!arg) throw ScriptError(where + ": " + step.component + "." + step.op + " takes " + ArgKindName(op->arg));
+    CallOpGuarded(*c, step.op, *arg);
+  } else if (step.action == "slider") {
+    SceneObject* o = engine_.Find(step.object);
+    Slider* s = o ? o->GetComponent<Slider>() : nullptr;
+    if (!s) throw ScriptError(where + ": no slider on \"" + step.object + "\"");
+    const float v = step.arg.get<float>();
+    engine_.Guard(s, "SetValue", [s, v] { s->SetValue(v); });
+  } else if (step.action == "online") {
+    engine_.Net().SetReachable(step.arg.get<bool>());
+  } else if (step.action == "inspect") {
+    Component* c = FindTarget(engine_, step);
+    engine_.Trace().Write({{"inspect", step.component},
+                           {"object", c->Object().Path()},
+                           {"fields", c->Type() ? c->Type()->Dump(*c) : Json::object()}});
+  } else if (step.action == "screenshot") {
+    const auto file = screenshotDir / step.file;
+    if (!screenshot) throw ScriptError(where + ": screenshots need the SDL renderer, which this build lacks");
+    if (!screenshot(file)) throw ScriptError(where + ": the screenshot " + file.string() + " could not be written");
+    engine_.Trace().Write({{"screenshot", step.file}});
+  }
+}
+
+}  // namespace tb

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "test_support.h"
+
+namespace tb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Prefs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tinyband-prefs-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  EngineOptions Options() const {
+    EngineOptions o;
+    o.dataDir = dir;
+    return o;
+  }
+  fs::path dir;
+};
+
+TEST_F(Prefs, AbsentKeysReadTheDefaultAndValuesSurviveANewProcess) {
+  {
+    Engine e(Options());
+    EXPECT_EQ(e.Prefs().GetInt("ModeNumber"), 0);
+    EXPECT_EQ(e.Prefs().GetInt("ModeNumber", 5), 5);
+    e.Prefs().SetInt("ModeNumber", 3);
+    e.Prefs().SetInt("Big", INT32_MIN);
+    e.Frame();  // flushed at the end of the frame
+    EXPECT_FALSE(e.Prefs().Dirty());
+  }
+  Engine again(Options());
+  EXPECT_EQ(again.Prefs().GetInt("ModeNumber"), 3);
+  EXPECT_EQ(again.Prefs().GetInt("Big"), INT32_MIN);
+  EXPECT_EQ(again.Prefs().GetInt("modenumber"), 0) << "keys are case-sensitive";
+}
+
+TEST_F(Prefs, ACorruptFileIsSetAsideAndPlayStartsEmpty) {
+  for (const char* bad : {"{not json", "[1,2]", R"({"a": "text"})", R"({"a": 99999999999})"}) {
+    std::ofstream(dir / "prefs.json") << bad;
+    Engine e(Options());
+    EXPECT_EQ(e.Prefs().GetInt("a"), 0) << bad;
+    ASSERT_FALSE(e.Log().Lines().empty()) << bad;
+    EXPECT_EQ(e.Log().Lines().back().level, LogLevel::Error);
+    EXPECT_FALSE(fs::exists(dir / "prefs.json")) << "the corrupt file is moved aside";
+    bool keptAside = false;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0) keptAside = true;
+    EXPECT_TRUE(keptAside) << bad;
+    e.Prefs().SetInt("a", 1);
+    EXPECT_TRUE(e.Prefs().Flush());
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0) fs::remove(entry.path());
+    fs::remove(dir / "prefs.json");
+  }
+}
+
+TEST_F(Prefs, KillingTheProcessMidWriteLeavesTheOldOrTheNewValues) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 12; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Engine e(Options());
+      for (int32_t i = e.Prefs().GetInt("a") + 1;; ++i) {
+        for (const char* k : {"a", "b", "c", "d"}) e.Prefs().SetInt(k, i);
+        e.Prefs().Flush();
+      }
+    }
+    ::usleep(2000 + rng() % 20000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::ifstream in(dir / "prefs.json");
+    if (!in) continue;  // killed before the first write
+    nlohmann::json j = nlohmann::json::parse(in);
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["a"], j["b"]);
+    EXPECT_EQ(j["a"], j["c"]);
+    EXPECT_EQ(j["a"], j["d"]);
+  }
+  Engine e(Options());
+  EXPECT_GT(e.Prefs().GetInt("a"), 0);
+  for (const auto& line : e.Log().Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+TEST_F(Prefs, SetsAreTraced) {
+  TestEngine t(Options());
+  t.engine.Prefs().SetInt("ConsentAd", 1);
+  auto lines = t.engine.Trace().Of("pref");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["pref"], "ConsentAd");
+  EXPECT_EQ(lines[0]["value"], 1);
+}
+
+}  // namespace
+}  // namespace tb::testing

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene_file.h"
+#include "platform/ui/button.h"
+#include "probes.h"
+#include "test_support.h"
+
+namespace tb::testing {
+namespace {
+
+struct BadScene {
+  const char* what;
+  const char* json;
+  const char* pathInMessage;
+  const char* expectation;
+};
+
+class SceneFileErrors : public ::testing::TestWithParam<BadScene> {};
+
+TEST_P(SceneFileErrors, AreRefusedWithTheFileThePathAndTheExpectation) {
+  const BadScene& c = GetParam();
+  TestEngine t;
+  t.engine.AddSceneSource("Bad", c.json);
+  try {
+    t.engine.LoadSceneNow("Bad");
+    FAIL() << c.what << " was accepted";
+  } catch (const SceneError& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("Bad"), std::string::npos) << msg;
+    EXPECT_NE(msg.find(c.pathInMessage), std::string::npos) << msg;
+    EXPECT_NE(msg.find(c.expectation), std::string::npos) << msg;
+  }
+  EXPECT_TRUE(t.engine.SceneRoot().Children().empty()) << "nothing of a refused scene is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneFileErrors,
+    ::testing::Values(
+        BadScene{"malformed JSON", R"({"objects": [)", "at /", "valid JSON"},
+        BadScene{"no objects", R"({"things": []})", "/things", "one of objects"},
+        BadScene{"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                 "/objects/0/components/0/type", "known component type"},
+        BadScene{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "ProbeTicker", "tocks": 1}]}]})",
+                 "/objects/0/components/0/tocks", "a field of ProbeTicker"},
+        BadScene{"wrong field type", R"({"objects": [{"name": "A", "components": [{"type": "ProbeTicker", "ticks": "x"}]}]})",
+                 "/objects/0/components/0/ticks", "an integer"},
+        BadScene{"dangling path",
+                 R"({"objects": [{"name": "A", "components": [{"type": "ProbeTicker", "other": "A/Nowhere"}]}]})",
+                 "/objects/0/components/0/other", "existing object path"},
+        BadScene{"duplicate sibling", R"({"objects": [{"name": "A"}, {"name": "A"}]})", "/objects/1/name", "unique"},
+        BadScene{"missing name", R"({"objects": [{"shown": true}]})", "/objects/0/name", "non-empty name"},
+        BadScene{"unknown binding op",
+                 R"({"objects": [{"name": "A", "components": [{"type": "ProbeTicker"}, {"type": "Button",
+                    "onClick": [{"target": "A", "component": "ProbeTicker", "op": "Tock"}]}]}]})",
+                 "/objects/0/components/1/onClick/0/op", "an operation of ProbeTicker"},
+        BadScene{"binding argument of the wrong kind",
+                 R"({"objects": [{"name": "A", "components": [{"type": "ProbeTicker"}, {"type": "Button",
+                    "onClick": [{"target": "A", "component": "ProbeTicker", "op": "Tick", "arg": 3}]}]}]})",
+                 "/onClick/0/arg", "no argument"},
+        BadScene{"binding target without the component",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Button",
+                    "onClick": [{"target": "A", "component": "ProbeTicker", "op": "Tick"}]}]}]})",
+                 "/onClick/0/target", "carries a ProbeTicker"},
+        BadScene{"missing sprite", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "no_such_sprite_x"}]}]})",
+                 "/objects/0/components/0/sprite", "existing sprite"},
+        BadScene{"bad rect key", R"({"objects": [{"name": "A", "rect": {"posx": 1}}]})", "/objects/0/rect/posx", "one of anchor"},
+        BadScene{"unknown prefab", R"({"objects": [{"prefab": "Key", "name": "A"}]})", "/objects/0/prefab", "prefab defined"},
+        BadScene{"prefab value missing", R"({"prefabs": {"P": {"name": "$n"}}, "objects": [{"prefab": "P"}]})",
+                 "/objects/0", "a value for \"$n\""}),
+    [](const ::testing::TestParamInfo<BadScene>& info) {
+      std::string n = info.param.what;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST(SceneFiles, PrefabsExpandWithValuesAndOverrides) {
+  TestEngine t;
+  t.Load("S", R"({
+    "prefabs": {"Key": {"name": "Key_${k}", "rect": {"size": [10, 10]},
+                        "components": [{"type": "ProbeTicker", "ticks": "$n"}],
+                        "children": [{"name": "Label"}]}},
+    "objects": [
+      {"prefab": "Key", "with": {"k": "a", "n": 1}},
+      {"prefab": "Key", "with": {"k": "b", "n": 2}, "rect": {"pos": [5, 0]}, "shown": false,
+       "components": [{"type": "ProbeTicker", "ticks": 9}], "children": [{"name": "Extra"}]}]})");
+  EXPECT_EQ(t.Get<ProbeTicker>("Key_a").ticks, 1);
+  EXPECT_EQ(t.Get<ProbeTicker>("Key_b").ticks, 9);
+  EXPECT_FALSE(t.Obj("Key_b").Shown());
+  EXPECT_EQ(t.Obj("Key_b").Rect().position, (Vec2{5, 0}));
+  EXPECT_EQ(t.Obj("Key_b").Rect().size, (Vec2{10, 10}));
+  EXPECT_NE(t.engine.Find("Key_b/Label"), nullptr);
+  EXPECT_NE(t.engine.Find("Key_b/Extra"), nullptr);
+}
+
+TEST(SceneFiles, ReferencesResolveForwardAndRelativeAndBindingsFire) {
+  TestEngine t;
+  t.Load("S", R"({"objects": [
+    {"name": "Panel", "components": [{"type": "ProbeTicker", "other": "./Inner"},
+                                      {"type": "Button", "onClick": [{"target": "Later", "component": "ProbeTicker", "op": "Tick"}]}],
+     "children": [{"name": "Inner"}]},
+    {"name": "Later", "components": [{"type": "ProbeTicker", "other": "Panel/Inner"}]}]})");
+  EXPECT_EQ(t.Get<ProbeTicker>("Panel").other.Get(), &t.Obj("Panel/Inner"));
+  EXPECT_EQ(t.Get<ProbeTicker>("Later").other.Get(), &t.Obj("Panel/Inner"));
+  t.Get<Button>("Panel").Click();
+  EXPECT_EQ(t.Get<ProbeTicker>("Later").ticks, 1);
+}
+
+TEST(SceneFiles, InspectDumpsEveryFieldWithObjectReferencesAsPathAndShown) {
+  TestEngine t;
+  t.Load("S", R"({"objects": [{"name": "A", "shown": true, "components": [{"type": "ProbeTicker", "ticks": 3, "other": "B"}]},
+                             {"name": "B", "shown": false}]})");
+  auto& c = t.Get<ProbeTicker>("A");
+  Json fields = c.Type()->Dump(c);
+  EXPECT_EQ(fields["ticks"], 3);
+  EXPECT_EQ(fields["other"], (Json{{"path", "B"}, {"shown", false}}));
+}
+
+TEST(SceneFiles, ARefusedLoadDuringPlayKeepsTheCurrentScene) {
+  TestEngine t;
+  t.engine.AddSceneSource("Bad", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  t.Load("Good", R"({"objects": [{"name": "Keep"}]})");
+  t.engine.LoadScene("Bad");
+  EXPECT_THROW(t.engine.Frame(), SceneError);
+  EXPECT_NE(t.engine.Find("Keep"), nullptr);
+  EXPECT_EQ(t.engine.SceneName(), "Good");
+}
+
+}  // namespace
+}  // namespace tb::testing
