@@ -1,8 +1,16 @@
 #pragma once
 // The event system: pointer events in screen pixels go to the topmost raycast target under the
 // pointer; handlers are found by walking up to the nearest object that handles that kind.
+//
+// One gesture at a time: a press picks the object under the pointer; moving past dragThreshold
+// pixels begins a drag on the nearest drag handler of that object; a release after a drag sends
+// the drop to the handler under the pointer, then the drag end to the dragged handlers that are
+// still switched on and active; a release without a drag is a tap, delivered when the release
+// lands on the same tap handler as the press. Every handler runs inside Engine::Guard.
 #include <deque>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/handle.h"
 #include "platform/types.h"
@@ -14,9 +22,13 @@ class Component;
 
 struct PointerEvent {
   Vec2 position;        // screen pixels, y down
-  Vec2 delta;           // movement since the previous event, screen pixels, y up
+  // Movement since the previous event, screen pixels, y up. The drag begin and its first move
+  // carry the whole movement since the press, so the moves of a drag add up to the pointer's.
+  Vec2 delta;
   ObjectRef pointerDrag;  // the object being dragged (drop and drag events)
   ObjectRef pressed;      // the object hit when the pointer went down
+  ObjectRef hovered;      // the raycast target under the pointer at this event, if any
+  int pointer = 0;
 };
 
 // Kinds of handlers a component may implement.
@@ -57,28 +69,55 @@ class EventSystem {
 
   // Queued by the backend or a script; dispatched in step 2 of the frame.
   void Queue(PointerInput input) { queue_.push_back(input); }
+  // Handles the inputs queued before the call; inputs queued by handlers wait for the next one.
   void Dispatch();
+  const std::deque<PointerInput>& Queued() const { return queue_; }
 
   // Distance in screen pixels past which a press becomes a drag.
   float dragThreshold = 8.0f;
 
-  // The topmost raycast target under a screen position, or nullptr.
+  // The topmost raycast target under a screen position, or nullptr (always off screen). Targets
+  // are objects active in the hierarchy with a drawn Image that is a raycast target, or with an
+  // enabled InputField, outside any switched-on CanvasGroup that lets touches through. Later
+  // objects in tree order are drawn over earlier ones; persistent objects over the scene.
   SceneObject* Raycast(Vec2 screen) const;
   bool Dragging() const { return dragging_; }
+  // Whether a pointer is down.
+  bool Pressed() const { return activePointer_ >= 0; }
+  // The object hit by the current press, while it lives.
+  SceneObject* PressedObject() const { return pressObject_.Get(); }
+  // The object whose drag handlers run the current drag, while it lives.
+  SceneObject* DraggedObject() const { return dragging_ ? dragObject_.Get() : nullptr; }
+
+  // The component that receives typed text (an InputField), or nullptr. It lives until another
+  // press lands outside its object, or its object is destroyed.
+  Component* Focus() const;
+  void SetFocus(Component* component);
+  // Drops the focus if `component` holds it.
+  void ClearFocus(const Component* component);
 
  private:
   void Handle(const PointerInput& in);
+  void Press(const PointerInput& in);
+  void Move(const PointerInput& in);
+  void Release(Vec2 position);
+  void Reset();
+  PointerEvent MakeEvent(Vec2 position, Vec2 delta) const;
+  bool OnScreen(Vec2 screen) const;
+
   Engine& engine_;
   std::deque<PointerInput> queue_;
   int activePointer_ = -1;
-  bool pressed_ = false;
   bool dragging_ = false;
   Vec2 pressPosition_{};
   Vec2 lastPosition_{};
   ObjectRef pressObject_;
-  Component* dragHandler_ = nullptr;
-  ObjectId dragHandlerId_{};
+  // The nearest tap and drag handler objects of the pressed object, found at the press.
+  ObjectRef tapObject_;
   ObjectRef dragObject_;
+  // The drag handlers that got the drag begin; only they see the rest of that drag.
+  std::vector<Ref<Component>> dragHandlers_;
+  Ref<Component> focus_;
 };
 
 }  // namespace tb

@@ -18,4 +18,8 @@ class CanvasGroup : public Component {
   }
 };
 
+// False when a switched-on CanvasGroup on the object or a parent is not interactable: the widgets
+// beneath it ignore touches.
+bool GroupsAllowInteraction(const SceneObject& object);
+
 }  // namespace tb

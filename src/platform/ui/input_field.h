@@ -2,6 +2,7 @@
 // An editable text field: its text can be read and set (setting also refreshes what it shows).
 // Text is UTF-8.
 #include <string>
+#include <string_view>
 
 #include "platform/component.h"
 #include "platform/events.h"
@@ -21,8 +22,17 @@ class InputField : public Component, public TapHandler {
   const std::string& GetText() const { return text; }
   // Sets the text (traced as `text`).
   void SetText(std::string value);
+  // A tap focuses the field; typed text goes to the focused one.
   bool Focused() const;
+  void Focus();
   void OnTap(PointerEvent& e) override;
+  void OnDisable() override;
+  // Typing from the window backend: appends UTF-8 text within the character limit.
+  void AppendText(std::string_view utf8);
+  // Removes the last whole UTF-8 code point.
+  void Backspace();
+  // The focused field of the engine, or nullptr.
+  static InputField* FocusedField(Engine& engine);
 
   static void Describe(TypeBuilder<InputField>& t) {
     t.Field("text", &InputField::text)
