@@ -1,0 +1,56 @@
+#include "ads/tamboly_small_banner.h"
+
+#include <cstdio>
+
+#include "ads/mediation_handler.h"
+#include "platform/engine.h"
+
+namespace tb {
+
+TB_REGISTER_COMPONENT(TambolySmallBanner);
+
+namespace {
+// "{0:00}:{1:00}": minutes and seconds, each with at least two digits.
+std::string Clock(int t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", t / 60, t % 60);
+  return buf;
+}
+}  // namespace
+
+void TambolySmallBanner::OnEnable() {
+  StartRoutine(Timer());
+  if (MediationHandler* ads = MediationHandler::Instance.Get()) ads->ShowSmallBanner();
+}
+
+void TambolySmallBanner::OnDisable() {
+  if (MediationHandler* ads = MediationHandler::Instance.Get()) ads->HideSmallBanner();
+}
+
+void TambolySmallBanner::SetLabel(const std::string& text) {
+  if (Text* label = timerText.Get()) label->SetText(text);
+}
+
+Routine TambolySmallBanner::Timer() {
+  int t = seconds + minutes * 60;
+  while (t > 0) {
+    SetLabel(Clock(t));
+    co_await Wait(1.0);
+    t = t - 1;
+    total = t;
+  }
+  SetLabel("00:00");
+  co_await Wait(0.6);
+  StartRoutine(InterstitialAdShowing());
+}
+
+Routine TambolySmallBanner::InterstitialAdShowing() {
+  co_await Wait(0.6);
+  GetEngine().Log().Info("Interstitial at 1:30 minute");
+  if (MediationHandler* ads = MediationHandler::Instance.Get()) ads->ShowInterstitial();
+  minutes = 0;
+  seconds = 20;
+  StartRoutine(Timer());
+}
+
+}  // namespace tb

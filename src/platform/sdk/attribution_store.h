@@ -1,0 +1,43 @@
+#pragma once
+// The local attribution store: the stand-in behind the attribution SDK interface. Each ad-revenue
+// record is appended as one JSON line to attribution.jsonl in the data folder and made durable
+// before LogAdRevenue returns; with no data folder the records live in memory only. Each record
+// carries an install id that is random (never a device id) and kept in the data folder.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/attribution_sdk.h"
+
+namespace tb {
+
+class AttributionStore : public AttributionSdk {
+ public:
+  static constexpr const char* kFileName = "attribution.jsonl";
+  static constexpr const char* kInstallIdFileName = "attribution_install_id";
+
+  explicit AttributionStore(Engine& engine);
+  ~AttributionStore() override;
+  AttributionStore(const AttributionStore&) = delete;
+  AttributionStore& operator=(const AttributionStore&) = delete;
+
+  void LogAdRevenue(const AdRevenueRecord& record) override;
+
+  // Every record logged in this process, in order.
+  const std::vector<AdRevenueRecord>& Records() const { return records_; }
+  // Empty when the store lives in memory.
+  const std::filesystem::path& File() const { return file_; }
+  const std::string& InstallId() const { return installId_; }
+
+ private:
+  bool OpenFile();
+  void LoadOrMakeInstallId();
+
+  Engine& engine_;
+  std::filesystem::path file_;
+  int fd_ = -1;
+  std::string installId_;
+  std::vector<AdRevenueRecord> records_;
+};
+
+}  // namespace tb

@@ -1,0 +1,112 @@
+#pragma once
+// Shared pieces of the advertising tests: recording analytics and attribution doubles, a fresh
+// data folder per test, and an engine whose first scene carries the ad service over a scripted SDK.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/mediation_handler.h"
+#include "ads/scripted_ad_sdk.h"
+#include "platform/analytics_sdk.h"
+#include "platform/attribution_sdk.h"
+#include "test_support.h"
+
+namespace tb::testing {
+
+struct LoggedEvent {
+  std::string name;
+  std::vector<AnalyticsParam> params;
+};
+
+class RecordingAnalytics : public AnalyticsSdk {
+ public:
+  std::vector<LoggedEvent> events;
+  void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) override {
+    continuation(DependencyStatus::Available);
+  }
+  void DefaultInstance() override {}
+  void SetAnalyticsCollectionEnabled(bool) override {}
+  void LogEvent(const std::string& name) override { events.push_back({name, {}}); }
+  void LogEvent(const std::string& name, const std::vector<AnalyticsParam>& params) override {
+    events.push_back({name, params});
+  }
+};
+
+class RecordingAttribution : public AttributionSdk {
+ public:
+  std::vector<AdRevenueRecord> records;
+  void LogAdRevenue(const AdRevenueRecord& record) override { records.push_back(record); }
+};
+
+// A data folder of its own, removed at the end of the test.
+struct TempDataDir {
+  std::filesystem::path path;
+  TempDataDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path = std::filesystem::temp_directory_path() /
+           ("tinyband_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDataDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+inline std::string AdsScene(const std::string& handlerFields = "", const std::string& moreObjects = "") {
+  std::string handler = R"({"type": "MediationHandler")" + (handlerFields.empty() ? "" : ", " + handlerFields) + "}";
+  return R"({"objects": [{"name": "Ads", "components": [)" + handler + "]}" +
+         (moreObjects.empty() ? "" : ", " + moreObjects) + "]}";
+}
+
+// An engine over a scripted ad SDK and recording analytics and attribution SDKs.
+struct AdHarness {
+  explicit AdHarness(EngineOptions options = {}) : t(std::move(options)) {
+    auto s = std::make_unique<ScriptedAdSdk>();
+    sdk = s.get();
+    InstallAdSdk(t.engine, std::move(s));
+    auto a = std::make_unique<RecordingAnalytics>();
+    analytics = a.get();
+    InstallAnalyticsSdk(t.engine, std::move(a));
+    auto r = std::make_unique<RecordingAttribution>();
+    attribution = r.get();
+    InstallAttributionSdk(t.engine, std::move(r));
+  }
+
+  // Loads the first scene and runs the frame in which the service starts.
+  MediationHandler& Boot(const std::string& handlerFields = "", const std::string& moreObjects = "") {
+    t.Load("First", AdsScene(handlerFields, moreObjects));
+    t.engine.RunFrames(1);
+    MediationHandler* m = MediationHandler::Instance.Get();
+    if (!m) throw std::runtime_error("the ad service did not register itself");
+    return *m;
+  }
+  // Boots, then lets the SDK report that it is initialised.
+  MediationHandler& BootInitialized(const std::string& handlerFields = "", const std::string& moreObjects = "") {
+    MediationHandler& m = Boot(handlerFields, moreObjects);
+    sdk->events.initialized.Raise(SdkConfiguration{});
+    return m;
+  }
+
+  static AdInfo Info(const std::string& unit, const std::string& format, double revenue = 0.0,
+                     const std::string& network = "SimBidder") {
+    AdInfo info;
+    info.adUnitIdentifier = unit;
+    info.adFormat = format;
+    info.networkName = network;
+    info.revenue = revenue;
+    return info;
+  }
+
+  TestEngine t;
+  ScriptedAdSdk* sdk = nullptr;
+  RecordingAnalytics* analytics = nullptr;
+  RecordingAttribution* attribution = nullptr;
+};
+
+}  // namespace tb::testing
