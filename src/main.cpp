@@ -1,2 +1,233 @@
-// The tinyband runner: opens the game on its first scene, in a window or headless.
-int main() { return 0; }
+// The tinyband runner: opens the game on its first scene, in a window or headless, optionally
+// driven by a script and writing a trace. Exit status: 0 done, 2 bad input, 1 internal error.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+#include "platform/headless/script.h"
+#include "platform/registry.h"
+#include "platform/scene_file.h"
+#include "platform/ui/rect_math.h"
+#ifdef TINYBAND_HAS_SDL
+#include "platform/sdl/sdl_app.h"
+#endif
+#include "platform/sdk/sim_ad_network.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tb::Engine;
+using tb::EngineOptions;
+
+constexpr int kBadInput = 2;
+constexpr int kInternal = 1;
+
+struct BadInput : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+fs::path DefaultAssets() {
+  // An installed runner finds its assets beside it; a build tree uses the source tree's.
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "share/tinyband/assets"})
+      if (fs::exists(p / "game.json", ec)) return p;
+  }
+  return TINYBAND_SOURCE_ASSETS;
+}
+
+fs::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "tinyband";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/tinyband";
+  return fs::current_path() / "tinyband-data";
+}
+
+std::string FirstScene(const fs::path& assets) {
+  std::ifstream in(assets / "game.json");
+  if (!in) throw BadInput("no game manifest " + (assets / "game.json").string());
+  try {
+    nlohmann::json j = nlohmann::json::parse(in);
+    if (!j.contains("firstScene") || !j["firstScene"].is_string()) throw BadInput("expected \"firstScene\"");
+    return j["firstScene"].get<std::string>();
+  } catch (const nlohmann::json::exception& e) {
+    throw BadInput((assets / "game.json").string() + ": expected valid JSON (" + e.what() + ")");
+  }
+}
+
+// Builds every scene of the game once, so that a bad file is refused before anything is written.
+void CheckScenes(const fs::path& assets) {
+  EngineOptions o;
+  o.assetsDir = assets;
+  Engine scratch(o);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(assets / "scenes", ec)) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string name = entry.path().stem().string();
+    tb::SceneObject root(scratch, "", nullptr, false);
+    tb::BuildScene(scratch, entry.path().filename().string(), scratch.SceneText(name), root);
+  }
+  if (ec) throw BadInput("no scene folder " + (assets / "scenes").string());
+}
+
+void DescribeScene(const fs::path& assets, const std::string& name) {
+  EngineOptions o;
+  o.assetsDir = assets;
+  Engine scratch(o);
+  tb::SceneObject root(scratch, "", nullptr, false);
+  tb::BuildScene(scratch, name + ".json", scratch.SceneText(name), root);
+  auto visit = [](const tb::SceneObject& obj, const std::string& prefix, auto& self) -> void {
+    const std::string path = prefix.empty() ? obj.Name() : prefix + "/" + obj.Name();
+    nlohmann::json types = nlohmann::json::array();
+    for (const auto& c : obj.Components()) types.push_back(c->TypeName());
+    std::cout << nlohmann::json{{"path", path}, {"shown", obj.Shown()}, {"components", types}}.dump() << "\n";
+    for (const auto& child : obj.Children()) self(*child, path, self);
+  };
+  for (const auto& child : root.Children()) visit(*child, "", visit);
+}
+
+void EnsureWritableDir(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) throw BadInput("the data folder " + dir.string() + " cannot be created");
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) throw BadInput("the data folder " + dir.string() + " is not writable");
+}
+
+int Run(int argc, char** argv) {
+  CLI::App app{"Tiny Band: a music game for young children"};
+  app.set_version_flag("--version", std::string("tinyband ") + TINYBAND_VERSION);
+  bool headless = false;
+  bool offline = false;
+  bool verbose = false;
+  std::string scriptFile, traceFile, dataDir, screen, screenshotDir, describe, assetsDir;
+  std::optional<uint64_t> seed;
+  std::optional<double> until;
+  app.add_flag("--headless", headless, "Run without a window, as fast as possible, on the virtual clock");
+  app.add_option("--script", scriptFile, "JSON script of timed steps to play")->check(CLI::ExistingFile);
+  app.add_option("--trace", traceFile, "Write a JSON-lines trace of what happens to FILE");
+  app.add_option("--data-dir", dataDir, "Folder for preferences and SDK files");
+  app.add_option("--screen", screen, "Screen size WIDTHxHEIGHT in pixels (default 540x960)");
+  app.add_option("--seed", seed, "Random seed");
+  app.add_flag("--offline", offline, "Start with the internet unreachable");
+  app.add_option("--until", until, "Stop after this many game seconds")->check(CLI::PositiveNumber);
+  app.add_option("--screenshot-dir", screenshotDir, "Folder for screenshots of the script");
+  app.add_option("--describe-scene", describe, "Print a scene's objects as JSON lines and exit");
+  app.add_flag("--verbose", verbose, "Print every log line");
+  app.add_option("--assets-dir", assetsDir, "Game assets folder (default: the one beside the runner)")
+      ->check(CLI::ExistingDirectory);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kBadInput;
+  }
+
+  try {
+    const fs::path assets = assetsDir.empty() ? DefaultAssets() : fs::path(assetsDir);
+    if (!describe.empty()) {
+      DescribeScene(assets, describe);
+      return 0;
+    }
+    std::optional<tb::Script> script;
+    if (!scriptFile.empty()) script = tb::LoadScriptFile(scriptFile);
+    EngineOptions options;
+    options.assetsDir = assets;
+    if (script && script->screen) std::tie(options.screenWidth, options.screenHeight) = *script->screen;
+    if (!screen.empty()) std::tie(options.screenWidth, options.screenHeight) = tb::ParseScreenSize(screen);
+    if (script && script->seed) options.seed = *script->seed;
+    if (seed) options.seed = *seed;
+    options.online = !offline && !(script && script->online && !*script->online);
+    const std::string first = FirstScene(assets);
+    CheckScenes(assets);
+    // A headless run keeps its files in memory unless it is given a data folder.
+    if (!dataDir.empty()) options.dataDir = dataDir;
+    else if (!headless) options.dataDir = DefaultDataDir();
+    if (!options.dataDir.empty()) EnsureWritableDir(options.dataDir);
+    if (!screenshotDir.empty()) EnsureWritableDir(screenshotDir);
+
+    Engine engine(options);
+    engine.Log().SetEcho(verbose, !headless || verbose);
+    if (!traceFile.empty() && !engine.Trace().Open(traceFile)) throw BadInput("the trace file " + traceFile + " cannot be written");
+    if (script) {
+      for (const auto& [key, value] : script->prefs) engine.Prefs().SetInt(key, value);
+    }
+
+#ifdef TINYBAND_HAS_SDL
+    std::unique_ptr<tb::sdl::App> sdlApp = headless ? tb::sdl::App::Offscreen(engine) : tb::sdl::App::Window(engine);
+    if (!sdlApp && !headless)
+      throw BadInput(std::string("cannot open a window (") + tb::sdl::LastError() + "); try --headless");
+    if (!sdlApp && !screenshotDir.empty())
+      throw BadInput(std::string("cannot draw screenshots (") + tb::sdl::LastError() + ")");
+#else
+    if (!headless) throw BadInput("this build has no window backend; run with --headless");
+#endif
+    if (script && !script->ads.is_null()) tb::ConfigureSimAdNetwork(engine, script->ads);
+
+    std::optional<tb::ScriptRunner> runner;
+    if (script) {
+      runner.emplace(engine, *script);
+      runner->centerOf = [](const tb::SceneObject& o) { return tb::ScreenCenter(o); };
+      runner->screenshotDir = screenshotDir.empty() ? fs::path(".") : fs::path(screenshotDir);
+#ifdef TINYBAND_HAS_SDL
+      if (tb::sdl::App* sdlRaw = sdlApp.get())
+        runner->screenshot = [sdlRaw](const fs::path& file) { return sdlRaw->Screenshot(file); };
+#endif
+    }
+    const double stopAt = until ? *until : (script ? script->LastStepTime() + 5.0 : (headless ? 30.0 : 1e12));
+
+    engine.LoadSceneNow(first);
+    bool running = true;
+    while (running && engine.FrameTime() < stopAt - 1e-9) {
+#ifdef TINYBAND_HAS_SDL
+      if (sdlApp && !sdlApp->BeginFrame()) break;
+      const int due = sdlApp ? sdlApp->FramesDue() : 1;
+#else
+      const int due = 1;
+#endif
+      for (int i = 0; i < due && engine.FrameTime() < stopAt - 1e-9; ++i) {
+        if (runner && !runner->RunDue()) {
+          running = false;
+          break;
+        }
+        engine.Frame();
+      }
+#ifdef TINYBAND_HAS_SDL
+      if (sdlApp) sdlApp->EndFrame();
+#endif
+    }
+    engine.Prefs().Flush();
+    return 0;
+  } catch (const BadInput& e) {
+    std::cerr << "tinyband: " << e.what() << "\n";
+    return kBadInput;
+  } catch (const tb::ScriptError& e) {
+    std::cerr << "tinyband: " << e.what() << "\n";
+    return kBadInput;
+  } catch (const tb::SceneError& e) {
+    std::cerr << "tinyband: " << e.what() << "\n";
+    return kBadInput;
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "tinyband: " << e.what() << "\n";
+    return kBadInput;
+  } catch (const std::exception& e) {
+    std::cerr << "tinyband: internal error: " << e.what() << "\n";
+    return kInternal;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }

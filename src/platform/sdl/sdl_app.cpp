@@ -1,0 +1,634 @@
+#include "platform/sdl/sdl_app.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/events.h"
+#include "platform/media/animator.h"
+#include "platform/media/mixer.h"
+#include "platform/media/synth.h"
+#include "platform/sdk/sim_ad_network.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_math.h"
+#include "platform/ui/text.h"
+
+namespace tb::sdl {
+
+const char* LastError() { return SDL_GetError(); }
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
+
+SDL_Color ToSdl(Color c, float alpha = 1.0f) {
+  auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {b(c.r), b(c.g), b(c.b), b(c.a * alpha)};
+}
+
+float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// Plays the mixer's voices through SDL_mixer, each on its own channel. Beat patterns are
+// rendered once per clip and kept for the life of the process.
+class MixerOutput : public AudioOutput {
+ public:
+  explicit MixerOutput(Engine& engine) : engine_(engine) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 512) != 0) {
+      engine_.Log().Warning(std::string("no audio device (") + SDL_GetError() + "); the game runs silent");
+      return;
+    }
+    Mix_AllocateChannels(64);
+    open_ = true;
+  }
+  ~MixerOutput() override {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, c] : chunks_) Mix_FreeChunk(c.chunk);
+    Mix_CloseAudio();
+  }
+  bool Open() const { return open_; }
+
+  void Start(uint32_t voice, const AudioClip& clip, bool loop, float volume) override {
+    if (!open_ || !clip) return;
+    Mix_Chunk* chunk = ChunkFor(*clip);
+    if (!chunk) return;
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0) return;
+    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    channels_[voice] = channel;
+  }
+  void Stop(uint32_t voice) override {
+    auto it = channels_.find(voice);
+    if (it == channels_.end()) return;
+    Mix_HaltChannel(it->second);
+    channels_.erase(it);
+  }
+  void SetVolume(uint32_t voice, float volume) override {
+    auto it = channels_.find(voice);
+    if (it == channels_.end()) return;
+    Mix_Volume(it->second, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  }
+
+ private:
+  struct Chunk {
+    std::vector<int16_t> samples;
+    Mix_Chunk* chunk = nullptr;
+  };
+  Mix_Chunk* ChunkFor(const AudioClipAsset& clip) {
+    auto it = chunks_.find(clip.name);
+    if (it != chunks_.end()) return it->second.chunk;
+    Chunk c;
+    if (!clip.pattern.is_null()) {
+      c.samples = RenderClip(clip, kSampleRate);
+      c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
+                                  static_cast<Uint32>(c.samples.size() * sizeof(int16_t)));
+    } else if (!clip.file.empty()) {
+      c.chunk = Mix_LoadWAV(clip.file.c_str());
+    }
+    if (!c.chunk) engine_.Log().Error("the sound " + clip.file.string() + " cannot be played: " + Mix_GetError());
+    Mix_Chunk* out = c.chunk;
+    chunks_.emplace(clip.name, std::move(c));
+    return out;
+  }
+  Engine& engine_;
+  bool open_ = false;
+  std::map<std::string, Chunk> chunks_;
+  std::map<uint32_t, int> channels_;
+};
+
+// Draws the scene tree and the simulated ads onto an SDL renderer whose logical size is the
+// engine's screen.
+class Painter {
+ public:
+  Painter(Engine& engine, SDL_Renderer* renderer) : engine_(engine), renderer_(renderer) {}
+  ~Painter() {
+    ClearTextures();
+    for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  }
+  bool LoadFont() {
+    fontFile_ = (engine_.Assets().Root() / kFontFile).string();
+    TTF_Font* probe = TTF_OpenFont(fontFile_.c_str(), 24);
+    if (!probe) return false;
+    TTF_CloseFont(probe);
+    return true;
+  }
+  const std::string& FontFile() const { return fontFile_; }
+
+  void Draw(double wallTime) {
+    wallTime_ = wallTime;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 250, 246, 238, 255);
+    SDL_RenderClear(renderer_);
+    for (SceneObject* root : {&engine_.SceneRoot(), &engine_.PersistentRoot()})
+      for (const auto& child : root->Children()) DrawObject(*child, 1.0f);
+    DrawAds();
+    if (++frames_ % 1200 == 0) ClearTextTextures();
+  }
+
+  // The close button of a full-screen card, in screen pixels.
+  SDL_FRect CloseButton() const {
+    const float w = static_cast<float>(engine_.Screen().Width());
+    const float s = std::min(w, static_cast<float>(engine_.Screen().Height())) / 9.0f;
+    return {w - s * 1.3f, s * 0.3f, s, s};
+  }
+
+  void DrawQuitHint() {
+    const float w = static_cast<float>(engine_.Screen().Width());
+    const float h = static_cast<float>(engine_.Screen().Height());
+    FillRect({w * 0.1f, h * 0.42f, w * 0.8f, h * 0.16f}, {0.1f, 0.1f, 0.15f, 0.85f});
+    DrawLabel("Press Esc again to quit", {w * 0.1f, h * 0.42f, w * 0.8f, h * 0.16f}, h * 0.028f, {1, 1, 1, 1});
+  }
+
+ private:
+  void DrawObject(const SceneObject& o, float alpha) {
+    if (!o.Shown() || o.IsDestroyed()) return;
+    if (auto* g = o.GetComponent<CanvasGroup>(); g && g->Enabled()) alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+    if (alpha > 0.003f && NearestCanvas(o)) {
+      if (auto* img = o.GetComponent<Image>(); img && img->Enabled()) DrawImage(o, *img, alpha);
+      if (auto* txt = o.GetComponent<Text>(); txt && txt->Enabled()) DrawText(o, *txt, alpha);
+      if (auto* field = o.GetComponent<InputField>(); field && field->Enabled()) DrawField(o, *field, alpha);
+    }
+    for (const auto& child : o.Children()) DrawObject(*child, alpha);
+  }
+
+  std::array<Vec2, 4> Corners(const SceneObject& o) {
+    auto c = ScreenCorners(o, RectPose::WithAnimator);
+    const Button* b = o.GetComponent<Button>();
+    if (b && b->pressedUntil > engine_.Now()) {
+      Vec2 mid = (c[0] + c[2]) * 0.5f;
+      for (auto& p : c) p = mid + (p - mid) * 0.92f;
+    }
+    return c;
+  }
+
+  void DrawImage(const SceneObject& o, const Image& img, float alpha) {
+    auto c = Corners(o);
+    const Button* b = o.GetComponent<Button>();
+    if (b && !b->interactable) alpha *= 0.55f;
+    Sprite sprite = img.sprite;
+    if (const Animator* a = o.GetComponent<Animator>(); a && a->Enabled() && a->frame) sprite = a->frame;
+    SDL_Color color = ToSdl(img.color, alpha);
+    if (!sprite) {
+      Quad(c, nullptr, color);
+      return;
+    }
+    if (img.preserveAspect) c = FitAspect(c, *sprite);
+    const int w = std::max(1, static_cast<int>(std::ceil(Length(c[3] - c[0]))));
+    const int h = std::max(1, static_cast<int>(std::ceil(Length(c[1] - c[0]))));
+    Quad(c, SpriteTexture(*sprite, w, h), color);
+  }
+
+  std::array<Vec2, 4> FitAspect(std::array<Vec2, 4> c, const SpriteAsset& sprite) {
+    const float aspect = NaturalAspect(sprite);
+    const float w = Length(c[3] - c[0]), h = Length(c[1] - c[0]);
+    if (w <= 0 || h <= 0 || aspect <= 0) return c;
+    float sx = 1, sy = 1;
+    if (w / h > aspect) sx = (h * aspect) / w;
+    else sy = (w / aspect) / h;
+    Vec2 mid = (c[0] + c[2]) * 0.5f;
+    Vec2 ux = (c[3] - c[0]) * (0.5f * sx), uy = (c[1] - c[0]) * (0.5f * sy);
+    return {mid - ux - uy, mid - ux + uy, mid + ux + uy, mid + ux - uy};
+  }
+
+  void Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color) {
+    SDL_Vertex v[4];
+    const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    for (int i = 0; i < 4; ++i) v[i] = {{c[i].x, c[i].y}, color, {uv[i][0], uv[i][1]}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+  }
+
+  void FillRect(SDL_FRect r, Color color) {
+    Quad({Vec2{r.x, r.y + r.h}, Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x + r.w, r.y + r.h}}, nullptr, ToSdl(color));
+  }
+
+  float NaturalAspect(const SpriteAsset& sprite) {
+    auto it = aspects_.find(sprite.name);
+    if (it != aspects_.end()) return it->second;
+    float aspect = 1.0f;
+    if (SDL_Surface* s = IMG_Load(sprite.file.c_str())) {
+      if (s->h > 0) aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
+      SDL_FreeSurface(s);
+    }
+    aspects_[sprite.name] = aspect;
+    return aspect;
+  }
+
+  SDL_Texture* SpriteTexture(const SpriteAsset& sprite, int w, int h) {
+    // Sizes are rounded up so that an animated scale reuses a few rasterisations.
+    auto bucket = [](int v) { return v <= 64 ? ((v + 7) / 8) * 8 : ((v + 31) / 32) * 32; };
+    w = std::min(bucket(w), 2048);
+    h = std::min(bucket(h), 2048);
+    const std::string key = sprite.name + "@" + std::to_string(w) + "x" + std::to_string(h);
+    auto it = sprites_.find(key);
+    if (it != sprites_.end()) return it->second;
+    if (sprites_.size() > 600) ClearTextures();
+    SDL_Surface* surface = nullptr;
+    if (sprite.file.extension() == ".svg") {
+      if (SDL_RWops* rw = SDL_RWFromFile(sprite.file.c_str(), "rb")) {
+        surface = IMG_LoadSizedSVG_RW(rw, w, h);
+        SDL_RWclose(rw);
+      }
+    } else if (!sprite.file.empty()) {
+      surface = IMG_Load(sprite.file.c_str());
+    }
+    SDL_Texture* tex = nullptr;
+    if (surface) {
+      tex = SDL_CreateTextureFromSurface(renderer_, surface);
+      SDL_FreeSurface(surface);
+      if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    } else if (!sprite.file.empty() && failed_.insert(sprite.name).second) {
+      engine_.Log().Error("the sprite " + sprite.file.string() + " cannot be drawn: " + IMG_GetError());
+    }
+    sprites_[key] = tex;
+    return tex;
+  }
+
+  TTF_Font* Font(int px) {
+    px = std::clamp(px, 6, 400);
+    auto it = fonts_.find(px);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(fontFile_.c_str(), px);
+    fonts_[px] = f;
+    return f;
+  }
+
+  void DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align = TextAlign::Center,
+                 bool top = false) {
+    if (text.empty()) return;
+    TTF_Font* font = Font(static_cast<int>(std::lround(px)));
+    if (!font) return;
+    const int wrap = std::max(1, static_cast<int>(box.w));
+    SDL_Color c = ToSdl(color);
+    const std::string key = text + "|" + std::to_string(static_cast<int>(px)) + "|" + std::to_string(wrap) + "|" +
+                            std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+                            std::to_string(static_cast<int>(align));
+    SDL_Texture* tex = nullptr;
+    auto it = texts_.find(key);
+    if (it != texts_.end()) {
+      tex = it->second;
+    } else {
+      SDL_Color opaque = c;
+      opaque.a = 255;
+      TTF_SetFontWrappedAlign(font, align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                                    : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                : TTF_WRAPPED_ALIGN_CENTER);
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), opaque, static_cast<Uint32>(wrap))) {
+        tex = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+      }
+      texts_[key] = tex;
+    }
+    if (!tex) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    SDL_FRect dst{box.x, top ? box.y : box.y + (box.h - static_cast<float>(th)) / 2.0f, static_cast<float>(tw),
+                  static_cast<float>(th)};
+    if (align == TextAlign::Center) dst.x = box.x + (box.w - static_cast<float>(tw)) / 2.0f;
+    if (align == TextAlign::Right) dst.x = box.x + box.w - static_cast<float>(tw);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+  }
+
+  SDL_FRect Bounds(const SceneObject& o) {
+    auto c = Corners(o);
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const auto& p : c) {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+
+  void DrawText(const SceneObject& o, const Text& t, float alpha) {
+    Color c = t.color;
+    c.a *= alpha;
+    DrawLabel(t.text, Bounds(o), t.fontSize * CanvasScaleFactor(o), c, t.align);
+  }
+
+  void DrawField(const SceneObject& o, const InputField& f, float alpha) {
+    SDL_FRect box = Bounds(o);
+    const float pad = 12.0f * CanvasScaleFactor(o);
+    box = {box.x + pad, box.y + pad, box.w - 2 * pad, box.h - 2 * pad};
+    const bool empty = f.text.empty();
+    Color c = empty ? Color{0.55f, 0.55f, 0.6f, 1} : f.color;
+    c.a *= alpha;
+    std::string shown = empty ? f.placeholder : f.text;
+    if (f.Focused() && std::fmod(wallTime_, 1.0) < 0.6) shown += "|";
+    DrawLabel(shown, box, f.fontSize * CanvasScaleFactor(o), c, TextAlign::Left, true);
+  }
+
+  SDL_FRect ViewRect(AdFormat format, AdPosition pos) {
+    const float sw = static_cast<float>(engine_.Screen().Width());
+    const float sh = static_cast<float>(engine_.Screen().Height());
+    const float dp = std::min(sw, sh) / 360.0f;
+    const float w = (format == AdFormat::Banner ? 320.0f : 300.0f) * dp;
+    const float h = (format == AdFormat::Banner ? 50.0f : 250.0f) * dp;
+    const int p = static_cast<int>(pos);
+    float x = (sw - w) / 2, y = (sh - h) / 2;
+    if (p == 0 || p == 4 || p == 6) x = 0;
+    if (p == 2 || p == 5 || p == 8) x = sw - w;
+    if (p <= 2) y = 0;
+    if (p >= 6) y = sh - h;
+    return {x, y, w, h};
+  }
+
+  void DrawAds() {
+    SimAdNetwork* net = FindSimAdNetwork(engine_);
+    if (!net) return;
+    for (const SimAdViewState& v : net->Views()) {
+      if (!v.Visible()) continue;
+      SDL_FRect r = ViewRect(v.format, v.position);
+      FillRect(r, {0.98f, 0.85f, 0.3f, 1});
+      FillRect({r.x + 3, r.y + 3, r.w - 6, r.h - 6}, {1.0f, 0.95f, 0.75f, 1});
+      DrawLabel(v.format == AdFormat::Banner ? "Ad - banner" : "Ad - medium rectangle", r, r.h * (v.format == AdFormat::Banner ? 0.4f : 0.09f),
+                {0.45f, 0.3f, 0.05f, 1});
+    }
+    if (auto format = net->ShowingFullScreen()) {
+      const float sw = static_cast<float>(engine_.Screen().Width());
+      const float sh = static_cast<float>(engine_.Screen().Height());
+      FillRect({0, 0, sw, sh}, {0.12f, 0.1f, 0.2f, 0.92f});
+      SDL_FRect card{sw * 0.1f, sh * 0.25f, sw * 0.8f, sh * 0.5f};
+      FillRect(card, {0.4f, 0.75f, 0.95f, 1});
+      const char* name = *format == AdFormat::AppOpen ? "App-open ad" : *format == AdFormat::Rewarded ? "Rewarded ad" : "Interstitial ad";
+      DrawLabel(name, card, sh * 0.035f, {1, 1, 1, 1});
+      SDL_FRect x = CloseButton();
+      FillRect(x, {1, 1, 1, 0.95f});
+      DrawLabel("X", x, x.h * 0.6f, {0.2f, 0.2f, 0.3f, 1});
+    }
+  }
+
+  void ClearTextTextures() {
+    for (auto& [k, t] : texts_)
+      if (t) SDL_DestroyTexture(t);
+    texts_.clear();
+  }
+  void ClearTextures() {
+    for (auto& [k, t] : sprites_)
+      if (t) SDL_DestroyTexture(t);
+    sprites_.clear();
+    ClearTextTextures();
+  }
+
+  Engine& engine_;
+  SDL_Renderer* renderer_;
+  std::string fontFile_;
+  std::unordered_map<std::string, SDL_Texture*> sprites_;
+  std::unordered_map<std::string, SDL_Texture*> texts_;
+  std::map<std::string, float> aspects_;
+  std::map<int, TTF_Font*> fonts_;
+  std::set<std::string> failed_;
+  double wallTime_ = 0.0;
+  uint64_t frames_ = 0;
+};
+
+bool SavePng(SDL_Surface* surface, const std::filesystem::path& file) { return IMG_SavePNG(surface, file.c_str()) == 0; }
+
+// SDL, SDL_image and SDL_ttf for the life of an App.
+struct Libraries {
+  bool ok = false;
+  explicit Libraries(Uint32 subsystems) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    ok = SDL_Init(subsystems) == 0 && TTF_Init() == 0;
+    IMG_Init(IMG_INIT_PNG);
+  }
+  ~Libraries() {
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+  }
+};
+
+class OffscreenApp : public App {
+ public:
+  explicit OffscreenApp(Engine& engine) : engine_(engine), libs_(0) {}
+  ~OffscreenApp() override {
+    painter_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  bool Init() {
+    if (!libs_.ok) return false;
+    return Resize();
+  }
+  bool BeginFrame() override { return true; }
+  int FramesDue() override { return 1; }
+  void EndFrame() override {}
+  bool Screenshot(const std::filesystem::path& file) override {
+    if ((surface_->w != engine_.Screen().Width() || surface_->h != engine_.Screen().Height()) && !Resize()) return false;
+    painter_->Draw(engine_.WallTime());
+    SDL_RenderPresent(renderer_);
+    return SavePng(surface_, file);
+  }
+
+ private:
+  bool Resize() {
+    painter_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, engine_.Screen().Width(), engine_.Screen().Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) return false;
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) return false;
+    painter_ = std::make_unique<Painter>(engine_, renderer_);
+    if (!painter_->LoadFont()) {
+      SDL_SetError("the font %s cannot be read", painter_->FontFile().c_str());
+      return false;
+    }
+    return true;
+  }
+  Engine& engine_;
+  Libraries libs_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Painter> painter_;
+};
+
+class WindowApp : public App {
+ public:
+  explicit WindowApp(Engine& engine) : engine_(engine), libs_(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {}
+  ~WindowApp() override {
+    engine_.Screen().onChange = nullptr;
+    AudioMixer::Of(engine_).SetOutput(nullptr);
+    audio_.reset();
+    painter_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  bool Init() {
+    if (!libs_.ok) return false;
+    const int w = engine_.Screen().Width(), h = engine_.Screen().Height();
+    SDL_DisplayMode mode;
+    // The window starts as large as fits on the display, keeping the screen's shape.
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) {
+      const double fit = std::min(0.9 * mode.w / w, 0.9 * mode.h / h);
+      zoom_ = std::clamp(fit, 0.25, 2.0);
+    }
+    window_ = SDL_CreateWindow("Tiny Band", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               static_cast<int>(w * zoom_), static_cast<int>(h * zoom_),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_RenderSetLogicalSize(renderer_, w, h);
+    painter_ = std::make_unique<Painter>(engine_, renderer_);
+    if (!painter_->LoadFont()) {
+      SDL_SetError("the font %s cannot be read", painter_->FontFile().c_str());
+      return false;
+    }
+    audio_ = std::make_unique<MixerOutput>(engine_);
+    AudioMixer::Of(engine_).SetOutput(audio_.get());
+    // A phone turns its screen: the window turns with it.
+    engine_.Screen().onChange = [this](int nw, int nh) {
+      SDL_SetWindowSize(window_, static_cast<int>(nw * zoom_), static_cast<int>(nh * zoom_));
+      SDL_RenderSetLogicalSize(renderer_, nw, nh);
+    };
+    SDL_StartTextInput();
+    last_ = SDL_GetPerformanceCounter();
+    return true;
+  }
+
+  bool BeginFrame() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          Pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up,
+                  {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, 0);
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+          Pointer(PointerAction::Move, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, 0);
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+          int ww = 0, wh = 0;
+          SDL_GetWindowSize(window_, &ww, &wh);
+          float lx = 0, ly = 0;
+          SDL_RenderWindowToLogical(renderer_, static_cast<int>(e.tfinger.x * ww), static_cast<int>(e.tfinger.y * wh), &lx, &ly);
+          const PointerAction a = e.type == SDL_FINGERDOWN ? PointerAction::Down
+                                  : e.type == SDL_FINGERUP ? PointerAction::Up
+                                                           : PointerAction::Move;
+          Pointer(a, {lx, ly}, static_cast<int>(e.tfinger.fingerId % 1000) + 1);
+          break;
+        }
+        case SDL_TEXTINPUT:
+          if (InputField* f = InputField::FocusedField(engine_)) f->AppendText(e.text.text);
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.keysym.sym == SDLK_ESCAPE) {
+            // The platform's back button: the game has no back route of its own, so it asks
+            // before quitting.
+            if (quitAskedAt_ >= 0 && engine_.WallTime() - quitAskedAt_ < 3.0) return false;
+            quitAskedAt_ = engine_.WallTime();
+          } else if (InputField* f = InputField::FocusedField(engine_)) {
+            if (e.key.keysym.sym == SDLK_BACKSPACE) f->Backspace();
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) f->AppendText("\n");
+          }
+          break;
+        default: break;
+      }
+    }
+    return true;
+  }
+
+  int FramesDue() override {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    backlog_ += static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = now;
+    const double dt = engine_.FrameSeconds();
+    int n = static_cast<int>(backlog_ / dt);
+    // After a stall (a dragged window, a debugger) the game skips ahead rather than racing.
+    if (n > 4) {
+      n = 4;
+      backlog_ = 0.0;
+    } else {
+      backlog_ -= n * dt;
+    }
+    return n;
+  }
+
+  void EndFrame() override {
+    painter_->Draw(engine_.WallTime());
+    if (quitAskedAt_ >= 0 && engine_.WallTime() - quitAskedAt_ < 3.0) painter_->DrawQuitHint();
+    SDL_RenderPresent(renderer_);
+    if (!vsync_) {
+      const double spare = engine_.FrameSeconds() - backlog_;
+      if (spare > 0.002) SDL_Delay(static_cast<Uint32>(spare * 1000.0));
+    }
+  }
+
+  bool Screenshot(const std::filesystem::path& file) override {
+    painter_->Draw(engine_.WallTime());
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 && SavePng(s, file);
+    SDL_FreeSurface(s);
+    return ok;
+  }
+
+ private:
+  void Pointer(PointerAction action, Vec2 p, int id) {
+    quitAskedAt_ = -1;
+    if (SimAdNetwork* net = FindSimAdNetwork(engine_); net && net->ShowingFullScreen()) {
+      // The card takes every touch; only its close button does something.
+      SDL_FRect x = painter_->CloseButton();
+      if (action == PointerAction::Up && p.x >= x.x && p.x <= x.x + x.w && p.y >= x.y && p.y <= x.y + x.h) net->Close();
+      return;
+    }
+    engine_.Events().Queue({action, p, id});
+  }
+
+  Engine& engine_;
+  Libraries libs_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Painter> painter_;
+  std::unique_ptr<MixerOutput> audio_;
+  double zoom_ = 1.0;
+  bool vsync_ = false;
+  Uint64 last_ = 0;
+  double backlog_ = 0.0;
+  double quitAskedAt_ = -1.0;
+};
+
+}  // namespace
+
+std::unique_ptr<App> App::Window(Engine& engine) {
+  auto app = std::make_unique<WindowApp>(engine);
+  if (!app->Init()) return nullptr;
+  return app;
+}
+
+std::unique_ptr<App> App::Offscreen(Engine& engine) {
+  auto app = std::make_unique<OffscreenApp>(engine);
+  if (!app->Init()) return nullptr;
+  return app;
+}
+
+}  // namespace tb::sdl

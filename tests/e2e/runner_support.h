@@ -1,0 +1,59 @@
+#pragma once
+// Runs the tinyband binary as a child process and collects its exit status, output and trace.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tb::testing {
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+inline RunResult RunTinyband(const std::vector<std::string>& args) {
+  std::string cmd = std::string("'") + TINYBAND_BINARY + "'";
+  for (const auto& a : args) cmd += " '" + a + "'";
+  cmd += " 2>&1";
+  RunResult r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  const int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+inline std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+// A fresh folder under the system's temp folder, removed when the test ends.
+struct TempDir {
+  std::filesystem::path path;
+  explicit TempDir(const std::string& name) {
+    path = std::filesystem::temp_directory_path() / ("tinyband-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::filesystem::path operator/(const std::string& f) const { return path / f; }
+};
+
+inline void WriteFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+}  // namespace tb::testing

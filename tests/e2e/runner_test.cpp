@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "runner_support.h"
+
+namespace tb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kFixture = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+
+std::vector<nlohmann::json> Of(const std::vector<nlohmann::json>& trace, const std::string& kind) {
+  std::vector<nlohmann::json> out;
+  for (const auto& l : trace)
+    if (l.contains(kind)) out.push_back(l);
+  return out;
+}
+
+TEST(Runner, PrintsItsVersion) {
+  RunResult r = RunTinyband({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("tinyband"), std::string::npos);
+}
+
+struct BadRun {
+  const char* what;
+  std::vector<std::string> args;
+  std::string script;  // written to script.json when set
+  const char* message;
+};
+
+class RunnerBadInput : public ::testing::TestWithParam<BadRun> {};
+
+TEST_P(RunnerBadInput, StopsWithStatusTwoAndAMessage) {
+  const BadRun& c = GetParam();
+  TempDir dir(std::string("bad-") + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              std::to_string(reinterpret_cast<uintptr_t>(&c)));
+  std::vector<std::string> args = {"--headless", "--assets-dir", kFixture, "--trace", (dir / "trace.jsonl").string()};
+  if (!c.script.empty()) {
+    WriteFile(dir / "script.json", c.script);
+    args.push_back("--script");
+    args.push_back((dir / "script.json").string());
+  }
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  RunResult r = RunTinyband(args);
+  EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
+  EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": " << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerBadInput,
+    ::testing::Values(
+        BadRun{"unknown option", {"--frobnicate"}, "", "frobnicate"},
+        BadRun{"bad screen size", {"--screen", "12"}, "", "WIDTHxHEIGHT"},
+        BadRun{"unwritable data folder", {"--data-dir", "/proc/tinyband-no"}, "", "data folder"},
+        BadRun{"malformed script", {}, "{\"steps\": [", "valid JSON"},
+        BadRun{"two actions in a step", {}, R"({"steps": [{"at": 1, "tap": [1, 1], "quit": true}]})", "exactly one action"},
+        BadRun{"step without time", {}, R"({"steps": [{"tap": [1, 1]}]})", "/steps/0/at"},
+        BadRun{"unknown top-level key", {}, R"({"stepz": []})", "/stepz"},
+        BadRun{"missing object", {}, R"({"steps": [{"at": 0.5, "tap": "Canvas/Nope"}]})", "Canvas/Nope"},
+        BadRun{"missing operation", {}, R"({"steps": [{"at": 0.5, "call": {"component": "AudioSource", "op": "Sing"}}]})",
+               "Sing"},
+        BadRun{"missing component", {}, R"({"steps": [{"at": 0.5, "inspect": {"component": "Nothing"}}]})", "Nothing"},
+        BadRun{"screenshot path escaping its folder", {}, R"({"steps": [{"at": 0.5, "screenshot": "../x.png"}]})",
+               "plain file name"}),
+    [](const ::testing::TestParamInfo<BadRun>& info) {
+      std::string n = info.param.what;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST(Runner, ABadSceneFileIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir("badscene");
+  fs::copy(kFixture, dir / "assets", fs::copy_options::recursive);
+  WriteFile(dir / "assets/scenes/Next.json", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+  RunResult r = RunTinyband({"--headless", "--assets-dir", (dir / "assets").string(), "--data-dir", (dir / "data").string(),
+                             "--trace", (dir / "trace.jsonl").string()});
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("Next.json"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("/objects/0/components/0/type"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "trace.jsonl"));
+  EXPECT_FALSE(fs::exists(dir / "data/prefs.json"));
+}
+
+TEST(Runner, AScriptDrivesTheGameHeadlessAndTheTraceShowsEachStep) {
+  TempDir dir("script");
+  WriteFile(dir / "script.json", R"({
+    "screen": "540x960", "prefs": {"Seen": 4},
+    "steps": [
+      {"at": 1.0, "tap": "Canvas/Button"},
+      {"at": 2.0, "slider": {"object": "Canvas/Slider", "value": 0.25}},
+      {"at": 2.5, "inspect": {"component": "Slider"}},
+      {"at": 3.0, "screenshot": "start.png"},
+      {"at": 4.0, "quit": true},
+      {"at": 9.0, "tap": "Canvas/Button"}]})");
+  RunResult r = RunTinyband({"--headless", "--assets-dir", kFixture, "--script", (dir / "script.json").string(), "--trace",
+                             (dir / "trace.jsonl").string(), "--screenshot-dir", dir.path.string(), "--data-dir",
+                             (dir / "data").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto trace = ReadTrace(dir / "trace.jsonl");
+  ASSERT_FALSE(trace.empty());
+  ASSERT_FALSE(Of(trace, "scene").empty());
+  EXPECT_EQ(Of(trace, "scene").front()["scene"], "Start");
+  auto audio = Of(trace, "audio");
+  ASSERT_FALSE(audio.empty());
+  EXPECT_EQ(audio.front()["audio"], "Counter");
+  EXPECT_EQ(audio.front()["state"], "playing");
+  EXPECT_NEAR(audio.front()["t"].get<double>(), 1.017, 0.02) << "the tap lands on release, one frame later";
+  auto inspect = Of(trace, "inspect");
+  ASSERT_EQ(inspect.size(), 1u);
+  EXPECT_FLOAT_EQ(inspect[0]["fields"]["value"].get<float>(), 0.25f);
+  EXPECT_TRUE(fs::exists(dir / "start.png"));
+  EXPECT_LT(trace.back()["t"].get<double>(), 4.1) << "quit stops the run";
+  std::ifstream prefs(dir / "data/prefs.json");
+  ASSERT_TRUE(prefs.good());
+  EXPECT_EQ(nlohmann::json::parse(prefs)["Seen"], 4);
+}
+
+TEST(Runner, DescribesASceneAsJsonLines) {
+  RunResult r = RunTinyband({"--assets-dir", kFixture, "--describe-scene", "Start"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(R"("path":"Canvas/Button")"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(R"("components":["Image","Button"])"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace tb::testing
