@@ -39,3 +39,15 @@ inline constexpr const char* kVolumeChanger = "VolumeChanger";
 inline constexpr const char* kColoring = "Coloring Shape";
 
 }  // namespace tb::scenes
+
+namespace tb::events {
+
+// Analytics events sent by the app flow: mode selections and the keyboard scene's play event.
+inline constexpr const char* kTambolyModeSelected = "TambolyModeSelected";
+inline constexpr const char* kBallonsModeSelected = "BallonsModeSelected";
+inline constexpr const char* kKeyboardModeSelected = "KeyboardModeSelected";
+inline constexpr const char* kVolumeChangerModeSelected = "VolumeChangerModeSelected";
+inline constexpr const char* kColorImageModeSelected = "ColorImageModeSelected";
+inline constexpr const char* kKeyboardModePlay = "KeyboardModePlay";
+
+}  // namespace tb::events

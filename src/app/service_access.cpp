@@ -11,6 +11,10 @@ void RequestInterstitial() {
   if (MediationHandler* ads = MediationHandler::Instance.Get()) ads->ShowInterstitial();
 }
 
+void RequestAppOpen() {
+  if (MediationHandler* ads = MediationHandler::Instance.Get()) ads->ShowAppOpen();
+}
+
 void LogEvent(std::string_view name) {
   if (AnalyticsHandler* analytics = AnalyticsHandler::instance.Get()) analytics->LogEventPlay(std::string(name));
 }

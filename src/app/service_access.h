@@ -1,5 +1,5 @@
 #pragma once
-// The two shorthand steps every component uses to reach the long-lived services: each applies
+// The shorthand steps every component uses to reach the long-lived services: each applies
 // the liveness test to the class-wide reference and skips the call silently when it is empty.
 #include <string_view>
 
@@ -7,6 +7,8 @@ namespace tb {
 
 // Calls ShowInterstitial of the ad service when it is alive; returns at once either way.
 void RequestInterstitial();
+// Calls ShowAppOpen of the ad service when it is alive; returns at once either way.
+void RequestAppOpen();
 // Logs the analytics event `name` through the analytics handler when it is alive. An exception
 // raised by the analytics SDK reaches the caller.
 void LogEvent(std::string_view name);
