@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/sdl/sdl_app.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_math.h"
+#include "test_support.h"
+
+namespace tb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+EngineOptions Small() {
+  EngineOptions o;
+  o.assetsDir = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+  o.screenWidth = 200;
+  o.screenHeight = 200;
+  return o;
+}
+
+constexpr const char* kPicture = R"({"objects": [
+  {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+    {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
+    {"name": "Faded", "rect": {"pos": [-50, 50], "size": [40, 40]},
+     "components": [{"type": "Image", "color": [1, 0, 0, 1]}, {"type": "CanvasGroup", "alpha": 0.5}]},
+    {"name": "Tinted", "rect": {"pos": [50, 50], "size": [60, 60]},
+     "components": [{"type": "Image", "sprite": "dot", "color": [0, 0, 1, 1]}]},
+    {"name": "Bar", "rect": {"pos": [0, -50], "size": [80, 10], "rotation": 90},
+     "components": [{"type": "Image", "color": [0, 0, 0, 1]}]},
+    {"name": "Label", "rect": {"pos": [-50, -50], "size": [80, 60]},
+     "components": [{"type": "Text", "text": "W", "fontSize": 40, "color": [0, 0, 0, 1]}]}]}]})";
+
+struct Pixels {
+  SDL_Surface* s = nullptr;
+  explicit Pixels(const fs::path& file) {
+    if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+      s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Pixels() { SDL_FreeSurface(s); }
+  SDL_Color At(int x, int y) const {
+    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+void ExpectColor(SDL_Color c, int r, int g, int b, const char* what) {
+  EXPECT_NEAR(c.r, r, 6) << what;
+  EXPECT_NEAR(c.g, g, 6) << what;
+  EXPECT_NEAR(c.b, b, 6) << what;
+}
+
+TEST(SdlDrawing, AHeadlessScreenshotShowsTintOpacityRotationAndText) {
+  TestEngine t(Small());
+  t.Load("Picture", kPicture);
+  auto app = sdl::App::Offscreen(t.engine);
+  ASSERT_NE(app, nullptr) << sdl::LastError();
+  const fs::path file = fs::temp_directory_path() / ("tinyband-shot-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(app->Screenshot(file));
+  Pixels px(file);
+  fs::remove(file);
+  ASSERT_NE(px.s, nullptr);
+  ASSERT_EQ(px.s->w, 200);
+  ExpectColor(px.At(50, 50), 255, 128, 128, "half-opaque red over white");
+  ExpectColor(px.At(150, 50), 0, 0, 255, "the white dot tinted blue");
+  ExpectColor(px.At(123, 23), 255, 255, 255, "outside the round dot");
+  ExpectColor(px.At(100, 180), 0, 0, 0, "the bar turned upright reaches below its centre");
+  ExpectColor(px.At(130, 150), 255, 255, 255, "and no longer lies across");
+  int dark = 0;
+  for (int y = 120; y < 180; ++y)
+    for (int x = 10; x < 90; ++x)
+      if (px.At(x, y).r < 80) ++dark;
+  EXPECT_GT(dark, 40) << "the label's glyph is drawn";
+}
+
+TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestEngine t(Small());
+  t.Load("Buttons", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+    {"name": "Sound", "components": [{"type": "AudioSource", "clip": "beep", "playOnAwake": false}]},
+    {"name": "Press", "rect": {"pos": [0, 0], "size": [80, 80]},
+     "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": "Canvas/Sound", "component": "AudioSource", "op": "Play"}]}]}]}]})");
+  auto app = sdl::App::Window(t.engine);
+  ASSERT_NE(app, nullptr) << sdl::LastError();
+  const Vec2 centre = ScreenCenter(t.Obj("Canvas/Press"));
+  // The window may be larger than the game's screen: events arrive in window pixels.
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 8 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  const float zoom = static_cast<float>(ww) / 200.0f;
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.x = static_cast<Sint32>(centre.x * zoom);
+    e.button.y = static_cast<Sint32>(centre.y * zoom);
+    SDL_PushEvent(&e);
+  }
+  ASSERT_TRUE(app->BeginFrame());
+  t.engine.Frame();
+  auto audio = t.engine.Trace().Of("audio");
+  ASSERT_FALSE(audio.empty()) << "the tap did not reach the button";
+  EXPECT_EQ(audio.front()["state"], "playing");
+}
+
+}  // namespace
+}  // namespace tb::testing
