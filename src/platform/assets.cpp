@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/media/synth.h"
+
 namespace tb {
 
 namespace {
@@ -83,15 +85,9 @@ Sprite AssetStore::GetSprite(const std::string& name) {
   return s;
 }
 
+// The whole pattern is checked here, so that a malformed beat is refused when its scene loads.
 double PatternSeconds(const nlohmann::json& pattern, const std::filesystem::path& file) {
-  if (!pattern.is_object()) Bad(file, "/", "a beat pattern object");
-  if (!pattern.contains("tempo") || !pattern["tempo"].is_number() || pattern["tempo"].get<double>() <= 0)
-    Bad(file, "/tempo", "a tempo in beats per minute above 0");
-  if (!pattern.contains("steps") || !pattern["steps"].is_number_integer() || pattern["steps"].get<int>() <= 0)
-    Bad(file, "/steps", "a number of steps above 0");
-  const double perBeat = pattern.value("stepsPerBeat", 4);
-  if (perBeat <= 0) Bad(file, "/stepsPerBeat", "a number above 0");
-  return pattern["steps"].get<double>() / perBeat * 60.0 / pattern["tempo"].get<double>();
+  return ParsePattern(pattern, file).Seconds();
 }
 
 AudioClip AssetStore::GetClip(const std::string& name) {

@@ -13,11 +13,17 @@ class AudioSource : public Component {
   bool playOnAwake = true;
   float volume = 1.0f;
 
+  ~AudioSource() override;
+
+  // Starts the clip from its beginning, also when it already plays. A source that is switched
+  // off or whose object is inactive stays silent.
   void Play();
   void Stop();
+  // Clamped to 0..1; takes effect at once on a playing voice.
   void SetVolume(float v);
   float Volume() const { return volume; }
-  bool IsPlaying() const { return playing_; }
+  // False again once a clip that does not loop has played through.
+  bool IsPlaying() const;
   // Game time at which the current play started.
   double StartedAt() const { return startedAt_; }
 
