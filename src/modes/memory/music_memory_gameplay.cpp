@@ -1,0 +1,189 @@
+#include "modes/memory/music_memory_gameplay.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui/image.h"
+
+namespace tb {
+
+TB_REGISTER_COMPONENT(MusicMemoryGameplay);
+
+namespace {
+
+void ShowObject(const ObjectRef& ref) {
+  if (SceneObject* o = ref.Get()) o->Show();
+}
+void HideObject(const ObjectRef& ref) {
+  if (SceneObject* o = ref.Get()) o->Hide();
+}
+// Tests the object's own flag, not its parents', so a panel inside a hidden parent still counts.
+bool OwnShown(const ObjectRef& ref) {
+  const SceneObject* o = ref.Get();
+  return o && o->Shown();
+}
+SceneObject* BalloonObject(const Ref<Button>& balloon) {
+  Button* b = balloon.Get();
+  return b ? &b->Object() : nullptr;
+}
+
+// "{0:00}:{1:00}": at least two digits each, so minutes grow to three digits past 99.
+std::string CountdownLabel(int remaining) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d", remaining / 60, remaining % 60);
+  return buffer;
+}
+
+constexpr double kPopDelay = 0.05;
+constexpr double kPopEffectSeconds = 1.0;
+constexpr double kWinPanelDelay = 2.0;
+constexpr double kLockToLoseCheck = 0.6;
+constexpr double kLosePanelDelay = 2.0;
+constexpr double kPreviewStep = 0.2;
+constexpr double kPreviewHold = 2.0;
+
+}  // namespace
+
+void MusicMemoryGameplay::Describe(TypeBuilder<MusicMemoryGameplay>& t) {
+  t.Field("sprites", &MusicMemoryGameplay::sprites)
+      .Field("buttons", &MusicMemoryGameplay::buttons)
+      .Field("particleEffectObject", &MusicMemoryGameplay::particleEffectObject)
+      .Field("winint", &MusicMemoryGameplay::winint)
+      .Field("gametimer", &MusicMemoryGameplay::gametimer)
+      .Field("resultPanel", &MusicMemoryGameplay::resultPanel)
+      .Field("losepanel", &MusicMemoryGameplay::losepanel)
+      .Field("timerText", &MusicMemoryGameplay::timerText)
+      .Field("minutes", &MusicMemoryGameplay::minutes)
+      .Field("seconds", &MusicMemoryGameplay::seconds)
+      .Field("settingPanel", &MusicMemoryGameplay::settingPanel)
+      .Field("ObjectTimer", &MusicMemoryGameplay::ObjectTimer)
+      .Field("isComplete", &MusicMemoryGameplay::isComplete)
+      .Op("InitializeGame", &MusicMemoryGameplay::InitializeGame)
+      .Op("OnClick", &MusicMemoryGameplay::OnClick)
+      .Op("Home", &MusicMemoryGameplay::Home)
+      .Op("WatchReward", &MusicMemoryGameplay::WatchReward)
+      .Op("ShowAllCards", &MusicMemoryGameplay::StartShowAllCards);
+}
+
+void MusicMemoryGameplay::SetBalloonsInteractable(bool value) {
+  for (const Ref<Button>& balloon : buttons)
+    if (Button* b = balloon.Get()) b->SetInteractable(value);
+}
+
+void MusicMemoryGameplay::OnEnable() {
+  SetBalloonsInteractable(true);
+  winint = 0;
+  wonByTap = false;
+  ShowObject(gametimer);
+  // Its first step runs now, so it still sees a result panel left shown by an earlier game.
+  StartRoutine(Timer());
+  InitializeGame();
+  isComplete = false;
+}
+
+void MusicMemoryGameplay::InitializeGame() {
+  HideObject(settingPanel);
+  for (const Ref<Button>& balloon : buttons)
+    if (SceneObject* o = BalloonObject(balloon)) o->Show();
+  for (const ObjectRef& effect : particleEffectObject) HideObject(effect);
+  HideObject(resultPanel);
+  HideObject(losepanel);
+}
+
+void MusicMemoryGameplay::OnClick(int num) {
+  if (num < 0 || num >= BalloonCount() || num >= static_cast<int>(particleEffectObject.size())) {
+    LogWarning("MusicMemoryGameplay: no balloon " + std::to_string(num) + " on \"" + Object().Path() + "\"");
+    return;
+  }
+  winint = winint + 1;
+  if (winint == BalloonCount()) {
+    HideObject(ObjectTimer);
+    wonByTap = true;
+  }
+  StartRoutine(DelayOnClick(num));
+}
+
+Routine MusicMemoryGameplay::DelayOnClick(int num) {
+  if (winint == BalloonCount()) {
+    HideObject(ObjectTimer);
+    HideObject(losepanel);
+    StartRoutine(CheckMatch());
+  }
+  co_await Wait(kPopDelay);
+  if (SceneObject* o = BalloonObject(buttons[static_cast<size_t>(num)])) o->Hide();
+  ShowObject(particleEffectObject[static_cast<size_t>(num)]);
+  co_await Wait(kPopEffectSeconds);
+  HideObject(particleEffectObject[static_cast<size_t>(num)]);
+}
+
+Routine MusicMemoryGameplay::CheckMatch() {
+  co_await Wait(kWinPanelDelay);
+  ShowObject(resultPanel);
+  isComplete = true;
+}
+
+Routine MusicMemoryGameplay::Timer() {
+  int remaining = minutes * 60 + seconds;
+  while (true) {
+    if (remaining <= 0) {
+      if (Text* label = timerText.Get()) label->SetText("00:00");
+      SetBalloonsInteractable(false);
+      co_await Wait(kLockToLoseCheck);
+      if (!OwnShown(resultPanel) && !isComplete && !wonByTap) StartRoutine(ShowLose());
+      co_return;
+    }
+    if (OwnShown(resultPanel)) co_return;
+    if (Text* label = timerText.Get()) label->SetText(CountdownLabel(remaining));
+    co_await Wait(1.0);
+    remaining = remaining - 1;
+  }
+}
+
+Routine MusicMemoryGameplay::ShowLose() {
+  co_await Wait(kLosePanelDelay);
+  // A winning tap made while this waited turns the loss into a win.
+  if (wonByTap) co_return;
+  ShowObject(losepanel);
+  HideObject(settingPanel);
+  HideObject(gametimer);
+}
+
+void MusicMemoryGameplay::Home() {
+  for (const Ref<Button>& balloon : buttons) {
+    Button* b = balloon.Get();
+    if (!b) continue;
+    b->Object().Show();
+    b->Object().Rect().rotation = Vec3{0.0f, 0.0f, 0.0f};
+    b->SetInteractable(true);
+  }
+  ShowObject(gametimer);
+  HideObject(resultPanel);
+  InitializeGame();
+}
+
+void MusicMemoryGameplay::WatchReward() {}
+
+void MusicMemoryGameplay::StartShowAllCards() { StartRoutine(ShowAllCards()); }
+
+Routine MusicMemoryGameplay::ShowAllCards() {
+  SetBalloonsInteractable(false);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    SceneObject* o = BalloonObject(buttons[i]);
+    if (!o || !o->Shown()) continue;
+    co_await Wait(kPreviewStep);
+    // The balloon may have been popped or its scene left while this waited.
+    Button* b = buttons[i].Get();
+    Image* image = b ? b->GetComponent<Image>() : nullptr;
+    if (image && i < sprites.size()) image->SetSprite(sprites[i]);
+  }
+  co_await Wait(kPreviewHold);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    SceneObject* o = BalloonObject(buttons[i]);
+    if (!o || !o->Shown()) continue;
+    co_await Wait(kPreviewStep);
+  }
+  SetBalloonsInteractable(true);
+}
+
+}  // namespace tb
