@@ -1,6 +1,8 @@
 #pragma once
 // The analytics handler: registers itself in `instance` when it is created, lives and dies with
-// its scene, and offers LogEventPlay to every other component.
+// its scene, starts the analytics SDK 4 seconds after its first frame, runs one internet check,
+// and offers LogEventPlay to every other component.
+#include <functional>
 #include <string>
 
 #include "platform/component.h"
@@ -13,12 +15,36 @@ class AnalyticsHandler : public Component {
  public:
   static inline ClassRef<AnalyticsHandler> instance;
 
+  // The internet check's address: any public address that answers a plain GET with 200.
+  std::string checkUrl = "https://www.example.com/";
+  // Seconds; each is capped at 10 so that a check never hangs longer.
+  float checkConnectTimeout = 5.0f;
+  float checkTimeout = 10.0f;
+
   // Logs the event named `s` without parameters; an exception of the SDK reaches the caller.
   void LogEventPlay(std::string s);
+  void AnalyticsInit();
+  // Starts one internet check and returns the result of an earlier one.
+  bool CheckInternet();
+  // Ends by handing the check's answer to `action`.
+  Routine CheckInternetConnection(std::function<void(bool)> action);
 
   void Awake() override;
+  void Start() override;
 
-  static void Describe(TypeBuilder<AnalyticsHandler>& t) { t.Op("LogEventPlay", &AnalyticsHandler::LogEventPlay); }
+  static void Describe(TypeBuilder<AnalyticsHandler>& t) {
+    t.Field("checkUrl", &AnalyticsHandler::checkUrl)
+        .Field("checkConnectTimeout", &AnalyticsHandler::checkConnectTimeout)
+        .Field("checkTimeout", &AnalyticsHandler::checkTimeout)
+        .Field("NetworkService", &AnalyticsHandler::NetworkService)
+        .Op("LogEventPlay", &AnalyticsHandler::LogEventPlay)
+        .Op("AnalyticsInit", &AnalyticsHandler::AnalyticsInit)
+        .Op("CheckInternet", &AnalyticsHandler::CheckInternet);
+  }
+
+ private:
+  // Result of the last completed internet check.
+  bool NetworkService = false;
 };
 
 }  // namespace tb

@@ -1,24 +1,299 @@
-// The local analytics store: the stand-in behind the analytics SDK interface.
-#include <stdexcept>
+#include "platform/sdk/analytics_store.h"
 
-#include "platform/analytics_sdk.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.h"
 
 namespace tb {
 
 namespace {
-class PlaceholderAnalytics : public AnalyticsSdk {
- public:
-  void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) override {
-    continuation(DependencyStatus::Available);
+
+using OrderedJson = nlohmann::ordered_json;
+
+constexpr size_t kMaxNameLength = 40;
+
+std::string FormatUtc(UtcTime time) {
+  using namespace std::chrono;
+  const auto ms = duration_cast<milliseconds>(time.time_since_epoch()).count();
+  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  long millis = static_cast<long>(ms % 1000);
+  if (millis < 0) {
+    millis += 1000;
+    --seconds;
   }
-  void DefaultInstance() override {}
-  void SetAnalyticsCollectionEnabled(bool) override {}
-  void LogEvent(const std::string&) override {}
-  void LogEvent(const std::string&, const std::vector<AnalyticsParam>&) override {}
-};
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+  return buf;
+}
+
+// A version 4 UUID from the operating system's entropy: identifies the install, never the device,
+// and is independent of the game's seeded random numbers.
+std::string MakeInstallId() {
+  std::random_device device;
+  unsigned char bytes[16];
+  for (size_t i = 0; i < sizeof bytes; i += 4) {
+    const uint32_t word = device();
+    std::memcpy(bytes + i, &word, 4);
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+  static const char* kHex = "0123456789abcdef";
+  std::string id;
+  for (size_t i = 0; i < sizeof bytes; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) id += '-';
+    id += kHex[bytes[i] >> 4];
+    id += kHex[bytes[i] & 0x0F];
+  }
+  return id;
+}
+
+bool LooksLikeInstallId(const std::string& s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = s[i];
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+void SyncFolder(const std::filesystem::path& dir) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  ::fsync(dfd);
+  ::close(dfd);
+}
+
+bool WriteFully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void CheckName(const std::string& name, const char* what) {
+  if (!AnalyticsStore::IsValidName(name))
+    throw std::invalid_argument(std::string("invalid analytics ") + what + " name \"" + name +
+                                "\": use 1 to 40 letters, digits and underscores, starting with a letter");
+}
+
 }  // namespace
 
-std::unique_ptr<AnalyticsSdk> MakeDefaultAnalyticsSdk(Engine&) { return std::make_unique<PlaceholderAnalytics>(); }
+AnalyticsStore::AnalyticsStore(Engine& engine) : engine_(engine) {
+  LoadInstallId();
+  OpenFile();
+}
+
+AnalyticsStore::~AnalyticsStore() {
+  WaitForDependencyChecks();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool AnalyticsStore::IsValidName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameLength) return false;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(name.front())) return false;
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+  return true;
+}
+
+void AnalyticsStore::LoadInstallId() {
+  const std::filesystem::path& dir = engine_.DataDir();
+  if (dir.empty()) {
+    installId_ = MakeInstallId();
+    return;
+  }
+  const std::filesystem::path file = dir / kInstallIdFileName;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    std::string text;
+    if (int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      char buf[128];
+      ssize_t n;
+      while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < 1024) text.append(buf, static_cast<size_t>(n));
+      ::close(fd);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (LooksLikeInstallId(text)) {
+      installId_ = text;
+      return;
+    }
+    engine_.Log().Warning("the analytics install id in " + file.string() + " is unreadable; a new one is made");
+  }
+  installId_ = MakeInstallId();
+  std::filesystem::create_directories(dir, ec);
+  if (!WriteFileAtomically(file, installId_ + "\n"))
+    engine_.Log().Error("could not write the analytics install id to " + file.string());
+}
+
+void AnalyticsStore::OpenFile() {
+  const std::filesystem::path& dir = engine_.DataDir();
+  if (dir.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path file = dir / kFileName;
+  const bool existed = std::filesystem::exists(file, ec);
+  fd_ = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    engine_.Log().Error("could not open the analytics file " + file.string() + ": " + std::strerror(errno) +
+                        "; events are kept in memory only");
+    return;
+  }
+  file_ = file;
+  if (!existed) {
+    // A new file's name is durable only once its folder is synced.
+    ::fsync(fd_);
+    SyncFolder(dir);
+    return;
+  }
+  // A process killed inside a write may have left part of a record: cut the file back to its
+  // last whole line, so that it holds whole records only and the next one starts on its own line.
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0 || st.st_size == 0) return;
+  off_t end = st.st_size;
+  char last = '\n';
+  if (::pread(fd_, &last, 1, end - 1) != 1 || last == '\n') return;
+  off_t keep = 0;
+  char buf[4096];
+  for (off_t pos = end; pos > 0 && keep == 0;) {
+    const off_t from = pos > static_cast<off_t>(sizeof buf) ? pos - static_cast<off_t>(sizeof buf) : 0;
+    const ssize_t n = ::pread(fd_, buf, static_cast<size_t>(pos - from), from);
+    if (n <= 0) break;
+    for (ssize_t i = n - 1; i >= 0; --i) {
+      if (buf[i] == '\n') {
+        keep = from + i + 1;
+        break;
+      }
+    }
+    pos = from;
+  }
+  if (::ftruncate(fd_, keep) == 0) {
+    ::fsync(fd_);
+    engine_.Log().Warning("the analytics file " + file.string() + " ended in a partial record (" +
+                          std::to_string(end - keep) + " bytes); it was removed");
+  }
+}
+
+void AnalyticsStore::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) {
+  ++checksStarted_;
+  const DependencyStatus status = status_;
+  std::lock_guard lock(workersMutex_);
+  // Each scene starts a check; threads that are done are joined here so they do not pile up.
+  std::erase_if(workers_, [](Worker& w) {
+    if (!w.done->load()) return false;
+    w.thread.join();
+    return true;
+  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([continuation = std::move(continuation), status, done] {
+    // An exception has nowhere to go on this thread; it must not end the process.
+    try {
+      if (continuation) continuation(status);
+    } catch (...) {
+    }
+    done->store(true);
+  });
+  workers_.push_back(Worker{std::move(thread), std::move(done)});
+}
+
+void AnalyticsStore::WaitForDependencyChecks() {
+  std::vector<Worker> workers;
+  {
+    std::lock_guard lock(workersMutex_);
+    workers.swap(workers_);
+  }
+  for (auto& w : workers) w.thread.join();
+}
+
+void AnalyticsStore::DefaultInstance() { defaultInstance_ = true; }
+
+void AnalyticsStore::SetAnalyticsCollectionEnabled(bool enabled) { collectionEnabled_ = enabled; }
+
+void AnalyticsStore::LogEvent(const std::string& name) { LogEvent(name, {}); }
+
+void AnalyticsStore::LogEvent(const std::string& name, const std::vector<AnalyticsParam>& params) {
+  CheckName(name, "event");
+  std::set<std::string_view> seen;
+  for (const AnalyticsParam& p : params) {
+    CheckName(p.name, "parameter");
+    if (!seen.insert(p.name).second)
+      throw std::invalid_argument("analytics event \"" + name + "\" has the parameter \"" + p.name + "\" twice");
+  }
+
+  OrderedJson record;
+  record["utc"] = FormatUtc(engine_.Utc().Now());
+  record["install_id"] = installId_;
+  record["event"] = name;
+  nlohmann::json traced = nlohmann::json::object();
+  if (!params.empty()) {
+    OrderedJson values = OrderedJson::object();
+    for (const AnalyticsParam& p : params) {
+      std::visit([&](const auto& v) {
+        values[p.name] = v;
+        traced[p.name] = v;
+      }, p.value);
+    }
+    record["params"] = std::move(values);
+  }
+  Append(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+
+  Tracer& trace = engine_.Trace();
+  if (trace.Active()) {
+    nlohmann::json line = {{"analytics", name}};
+    if (!params.empty()) line["params"] = std::move(traced);
+    trace.Write(std::move(line));
+  }
+}
+
+void AnalyticsStore::Append(const std::string& line) {
+  std::lock_guard lock(recordsMutex_);
+  records_.push_back(line);
+  if (fd_ < 0) return;
+  struct stat st{};
+  const off_t before = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+  const std::string out = line + "\n";
+  // One write per record, then synced: once this returns the record survives a kill or a crash.
+  if (WriteFully(fd_, out.data(), out.size()) && ::fdatasync(fd_) == 0) {
+    reportedWriteError_ = false;
+    return;
+  }
+  const int err = errno;
+  // A record written in part would tear the file; take it back.
+  if (before >= 0 && ::ftruncate(fd_, before) == 0) ::fdatasync(fd_);
+  if (!reportedWriteError_) {
+    reportedWriteError_ = true;
+    engine_.Log().Error("could not write an analytics record to " + file_.string() + ": " + std::strerror(err));
+  }
+}
+
+std::vector<std::string> AnalyticsStore::Records() const {
+  std::lock_guard lock(recordsMutex_);
+  return records_;
+}
+
+std::unique_ptr<AnalyticsSdk> MakeDefaultAnalyticsSdk(Engine& engine) { return std::make_unique<AnalyticsStore>(engine); }
 
 }  // namespace tb

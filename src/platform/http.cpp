@@ -1,0 +1,174 @@
+#include "platform/http.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <curl/curl.h>
+
+namespace tb {
+
+struct HttpClient::Job {
+  std::shared_ptr<HttpRequest> request;
+  HttpOptions options;
+  CURL* easy = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  HttpResult result;
+};
+
+namespace {
+
+std::once_flag gCurlInit;
+
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+
+long ClampedMillis(double seconds, double fallback) {
+  if (!std::isfinite(seconds) || seconds <= 0.0) seconds = fallback;
+  seconds = std::min(seconds, kHttpMaxSeconds);
+  return std::max(1L, std::lround(seconds * 1000.0));
+}
+
+const char* ResultName(const HttpResult& r) {
+  if (r.networkError) return "network-error";
+  if (r.httpError) return "http-error";
+  return "ok";
+}
+
+}  // namespace
+
+HttpClient& Http(Engine& engine) {
+  return engine.Service<HttpClient>([&engine] { return std::make_unique<HttpClient>(engine); });
+}
+
+void HttpAwaiter::await_suspend(Routine::Handle h) const {
+  std::shared_ptr<HttpRequest> r = request;
+  Engine::Current().Routines().SchedulePoll(h.promise().slot, [r] { return r->Finished(); });
+}
+
+HttpClient::HttpClient(Engine& engine) : engine_(engine) {
+  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  multi_ = curl_multi_init();
+  engine_.AddSystem(this);
+}
+
+HttpClient::~HttpClient() {
+  engine_.RemoveSystem(this);
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  if (worker_.joinable()) {
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    worker_.join();
+  }
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions options) {
+  auto request = std::make_shared<HttpRequest>(std::move(url));
+  ++pending_;
+  if (!engine_.Net().Reachable()) {
+    Finish(*request, HttpResult{true, false, 0, "offline"});
+    return request;
+  }
+  auto job = std::make_unique<Job>();
+  job->request = request;
+  job->options = options;
+  {
+    std::lock_guard lock(mutex_);
+    submitted_.push_back(std::move(job));
+  }
+  // The worker starts with the first request, so engines that never go online make no thread.
+  if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  return request;
+}
+
+void HttpClient::Advance(double, double) {
+  std::vector<std::unique_ptr<Job>> done;
+  {
+    std::lock_guard lock(mutex_);
+    done.swap(completed_);
+  }
+  for (auto& job : done) Finish(*job->request, std::move(job->result));
+}
+
+void HttpClient::Finish(HttpRequest& request, HttpResult result) {
+  request.result_ = std::move(result);
+  request.finished_ = true;
+  --pending_;
+  Tracer& trace = engine_.Trace();
+  if (!trace.Active()) return;
+  const HttpResult& r = request.result_;
+  nlohmann::json line = {{"http", request.url_}, {"code", r.responseCode}, {"result", ResultName(r)}};
+  if (r.networkError) line["error"] = r.error;
+  trace.Write(std::move(line));
+}
+
+// The worker: owns every easy handle; talks to the main thread only through the two job lists.
+void HttpClient::Run() {
+  CURLM* multi = static_cast<CURLM*>(multi_);
+  std::vector<Job*> active;
+  for (;;) {
+    std::vector<std::unique_ptr<Job>> incoming;
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) break;
+      incoming.swap(submitted_);
+    }
+    for (auto& owned : incoming) {
+      Job* job = owned.release();
+      job->easy = curl_easy_init();
+      CURL* e = job->easy;
+      curl_easy_setopt(e, CURLOPT_URL, job->request->Url().c_str());
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      // Signals would be delivered to whatever thread; timeouts must not rely on them.
+      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+      // A web address from a scene must not read local files or speak other protocols.
+      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+      curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+      const long total = ClampedMillis(job->options.totalTimeoutSeconds, kHttpMaxSeconds);
+      const long connect = std::min(total, ClampedMillis(job->options.connectTimeoutSeconds, 5.0));
+      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connect);
+      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, total);
+      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, DiscardBody);
+      curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->errorBuffer);
+      curl_easy_setopt(e, CURLOPT_PRIVATE, job);
+      curl_multi_add_handle(multi, e);
+      active.push_back(job);
+    }
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Job* job = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &job);
+      HttpResult& r = job->result;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &r.responseCode);
+      if (msg->data.result != CURLE_OK) {
+        r.networkError = true;
+        r.error = job->errorBuffer[0] ? job->errorBuffer : curl_easy_strerror(msg->data.result);
+      } else {
+        r.httpError = r.responseCode >= 400;
+      }
+      curl_multi_remove_handle(multi, job->easy);
+      curl_easy_cleanup(job->easy);
+      job->easy = nullptr;
+      std::erase(active, job);
+      std::lock_guard lock(mutex_);
+      completed_.emplace_back(job);
+    }
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  // Shutting down: transfers still running are abandoned; nobody waits for them any more.
+  for (Job* job : active) {
+    curl_multi_remove_handle(multi, job->easy);
+    curl_easy_cleanup(job->easy);
+    delete job;
+  }
+}
+
+}  // namespace tb

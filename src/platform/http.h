@@ -1,0 +1,100 @@
+#pragma once
+// HTTP GET through libcurl. Transfers run on one worker thread (curl multi); results are handed
+// to the main thread at a frame boundary (step 4), so a routine awaits a request without ever
+// blocking the frame loop. While the engine reports the internet as unreachable, requests fail at
+// once as network errors. Every completed request is traced as kind `http`.
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/routine.h"
+
+namespace tb {
+
+// No request, however configured, waits longer than this for its connection or its whole transfer.
+inline constexpr double kHttpMaxSeconds = 10.0;
+
+struct HttpOptions {
+  double connectTimeoutSeconds = 5.0;
+  double totalTimeoutSeconds = kHttpMaxSeconds;
+};
+
+struct HttpResult {
+  // The transfer did not complete: offline, refused, unresolved, timed out, broken connection.
+  bool networkError = false;
+  // The server answered with a status of 400 or more.
+  bool httpError = false;
+  // The status of the final response; 0 when none arrived.
+  long responseCode = 0;
+  // Why a network error happened (curl's message), for the trace.
+  std::string error;
+};
+
+// One GET request. Read it on the main thread only; it finishes at a frame boundary, or inside
+// the call that made it when the request failed at once.
+class HttpRequest {
+ public:
+  explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+  bool Finished() const { return finished_; }
+  const HttpResult& Result() const { return result_; }
+  const std::string& Url() const { return url_; }
+
+ private:
+  friend class HttpClient;
+  std::string url_;
+  HttpResult result_;
+  bool finished_ = false;
+};
+
+// The engine's HTTP client: a process service, made on first use by Http(engine).
+class HttpClient : public FrameSystem {
+ public:
+  explicit HttpClient(Engine& engine);
+  ~HttpClient() override;
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Starts a GET; the response body is discarded. Timeouts are clamped to (0, kHttpMaxSeconds].
+  std::shared_ptr<HttpRequest> Get(std::string url, HttpOptions options = {});
+  // Step 4 of the frame: finishes the requests whose transfers ended.
+  void Advance(double dt, double wallDt) override;
+  // Requests started and not yet finished on the main thread.
+  size_t Pending() const { return pending_; }
+
+ private:
+  struct Job;
+  void Run();
+  void Finish(HttpRequest& request, HttpResult result);
+
+  Engine& engine_;
+  size_t pending_ = 0;
+  // Shared with the worker thread.
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Job>> submitted_;
+  std::vector<std::unique_ptr<Job>> completed_;
+  bool stop_ = false;
+  void* multi_ = nullptr;
+  std::thread worker_;
+};
+
+HttpClient& Http(Engine& engine);
+inline std::shared_ptr<HttpRequest> HttpGet(Engine& engine, std::string url, HttpOptions options = {}) {
+  return Http(engine).Get(std::move(url), options);
+}
+
+// `co_await AwaitHttp(request)` in a routine: always suspends (the result is never delivered
+// inside the call that started the routine) and resumes in step 3 of a frame once the request
+// has finished, with its result.
+struct HttpAwaiter {
+  std::shared_ptr<HttpRequest> request;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const;
+  HttpResult await_resume() const { return request->Result(); }
+};
+inline HttpAwaiter AwaitHttp(std::shared_ptr<HttpRequest> request) { return HttpAwaiter{std::move(request)}; }
+
+}  // namespace tb

@@ -1,0 +1,82 @@
+#pragma once
+// The local analytics store: the stand-in behind the analytics SDK interface. Every event becomes
+// one JSON line (UTC time, install id, event name, parameters in order) appended to
+// analytics.jsonl in the data folder, and is on disk before the log call returns. The install id
+// is random, made once per install and kept beside it. With no data folder, records are kept in
+// memory only.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/analytics_sdk.h"
+
+namespace tb {
+
+class AnalyticsStore : public AnalyticsSdk {
+ public:
+  static constexpr const char* kFileName = "analytics.jsonl";
+  static constexpr const char* kInstallIdFileName = "analytics_install_id";
+
+  explicit AnalyticsStore(Engine& engine);
+  ~AnalyticsStore() override;
+  AnalyticsStore(const AnalyticsStore&) = delete;
+  AnalyticsStore& operator=(const AnalyticsStore&) = delete;
+
+  // Runs `continuation` on a worker thread with the configured status.
+  void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) override;
+  void DefaultInstance() override;
+  void SetAnalyticsCollectionEnabled(bool enabled) override;
+  void LogEvent(const std::string& name) override;
+  void LogEvent(const std::string& name, const std::vector<AnalyticsParam>& params) override;
+
+  // 1 to 40 letters, digits and underscores, starting with a letter.
+  static bool IsValidName(std::string_view name);
+
+  // What later dependency checks report (tests).
+  void SetDependencyStatus(DependencyStatus status) { status_ = status; }
+  // Blocks until every dependency check started so far has run its continuation (tests).
+  void WaitForDependencyChecks();
+  int DependencyChecksStarted() const { return checksStarted_; }
+  bool HasDefaultInstance() const { return defaultInstance_; }
+  bool CollectionEnabled() const { return collectionEnabled_; }
+
+  const std::string& InstallId() const { return installId_; }
+  // Empty when records are kept in memory only.
+  const std::filesystem::path& File() const { return file_; }
+  // The lines this store has written since it was made, without their line ends.
+  std::vector<std::string> Records() const;
+
+ private:
+  void OpenFile();
+  void LoadInstallId();
+  void Append(const std::string& line);
+
+  Engine& engine_;
+  std::filesystem::path file_;
+  int fd_ = -1;
+  bool reportedWriteError_ = false;
+  std::string installId_;
+  mutable std::mutex recordsMutex_;
+  std::vector<std::string> records_;
+
+  std::atomic<DependencyStatus> status_{DependencyStatus::Available};
+  std::atomic<bool> defaultInstance_{false};
+  std::atomic<bool> collectionEnabled_{false};
+  std::atomic<int> checksStarted_{0};
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex workersMutex_;
+  std::vector<Worker> workers_;
+};
+
+// The process's default analytics SDK.
+std::unique_ptr<AnalyticsSdk> MakeDefaultAnalyticsSdk(Engine& engine);
+
+}  // namespace tb

@@ -1,0 +1,291 @@
+#include "platform/sdk/analytics_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "test_support.h"
+
+namespace tb {
+namespace {
+
+// Whether some log line contains `part`.
+bool Logged(Engine& engine, const std::string& part) {
+  for (const LogLine& l : engine.Log().Lines())
+    if (l.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+using nlohmann::json;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tb_analytics_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+EngineOptions WithData(const std::filesystem::path& dir) {
+  EngineOptions o;
+  o.dataDir = dir;
+  return o;
+}
+
+AnalyticsStore& StoreOf(Engine& engine) {
+  auto* store = dynamic_cast<AnalyticsStore*>(&Analytics(engine));
+  if (!store) throw std::runtime_error("the default analytics SDK is not the local store");
+  return *store;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The lines of a file that end in a line break; `tail` gets what follows the last one.
+std::vector<std::string> WholeLines(const std::string& text, std::string* tail = nullptr) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+    lines.push_back(text.substr(from, nl - from));
+  if (tail) *tail = text.substr(from);
+  return lines;
+}
+
+TEST(AnalyticsStore, AppendsEachEventAsOneJsonLineWithUtcTimeInstallIdNameAndParametersInOrder) {
+  TempDir dir;
+  testing::TestEngine t(WithData(dir.Path()));
+  t.engine.Utc().Fake(std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7} +
+                      std::chrono::milliseconds{250});
+  AnalyticsStore& store = StoreOf(t.engine);
+  store.LogEvent("BallonsModePlay");
+  store.LogEvent("ad_impression", {{"ad_platform", std::string("AppLovin")},
+                                   {"value", 0.25},
+                                   {"ad_format", std::string("BANNER")},
+                                   {"currency", std::string("USD")}});
+
+  const std::vector<std::string> lines = WholeLines(ReadAll(dir.Path() / AnalyticsStore::kFileName));
+  ASSERT_EQ(lines.size(), 2u);
+  const json first = json::parse(lines[0]);
+  EXPECT_EQ(first["utc"], "2024-03-05T07:00:00.250Z");
+  EXPECT_EQ(first["install_id"], store.InstallId());
+  EXPECT_EQ(first["event"], "BallonsModePlay");
+  EXPECT_FALSE(first.contains("params"));
+
+  const nlohmann::ordered_json second = nlohmann::ordered_json::parse(lines[1]);
+  EXPECT_EQ(second["event"], "ad_impression");
+  std::vector<std::string> order;
+  for (const auto& [key, value] : second["params"].items()) order.push_back(key);
+  EXPECT_EQ(order, (std::vector<std::string>{"ad_platform", "value", "ad_format", "currency"}));
+  EXPECT_EQ(second["params"]["value"], 0.25);
+  EXPECT_EQ(second["params"]["ad_platform"], "AppLovin");
+}
+
+TEST(AnalyticsStore, KeepsOneRandomInstallIdPerDataFolderAcrossLaunches) {
+  TempDir a;
+  TempDir b;
+  std::string firstLaunch;
+  {
+    Engine engine(WithData(a.Path()));
+    firstLaunch = StoreOf(engine).InstallId();
+  }
+  Engine again(WithData(a.Path()));
+  EXPECT_EQ(StoreOf(again).InstallId(), firstLaunch);
+  // Same seed, another install: the id does not come from the game's seeded random numbers.
+  Engine other(WithData(b.Path()));
+  EXPECT_NE(StoreOf(other).InstallId(), firstLaunch);
+  EXPECT_EQ(firstLaunch.size(), 36u);
+  EXPECT_EQ(firstLaunch[14], '4');
+  EXPECT_EQ(ReadAll(a.Path() / AnalyticsStore::kInstallIdFileName), firstLaunch + "\n");
+}
+
+TEST(AnalyticsStore, ReplacesAnUnreadableInstallIdWithAWarning) {
+  TempDir dir;
+  std::ofstream(dir.Path() / AnalyticsStore::kInstallIdFileName) << "not an id";
+  testing::TestEngine t(WithData(dir.Path()));
+  const std::string id = StoreOf(t.engine).InstallId();
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_TRUE(Logged(t.engine, "analytics install id"));
+  EXPECT_EQ(ReadAll(dir.Path() / AnalyticsStore::kInstallIdFileName), id + "\n");
+}
+
+TEST(AnalyticsStore, KeepsRecordsInMemoryOnlyWithoutADataFolder) {
+  testing::TestEngine t;
+  AnalyticsStore& store = StoreOf(t.engine);
+  store.LogEvent("KeyboardModePlay");
+  EXPECT_TRUE(store.File().empty());
+  ASSERT_EQ(store.Records().size(), 1u);
+  EXPECT_EQ(json::parse(store.Records()[0])["event"], "KeyboardModePlay");
+}
+
+struct NameCase {
+  std::string name;
+  bool valid;
+};
+
+class AnalyticsEventNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(AnalyticsEventNames, AreAcceptedOnlyWhenTheyFollowTheNamingRules) {
+  TempDir dir;
+  testing::TestEngine t(WithData(dir.Path()));
+  AnalyticsStore& store = StoreOf(t.engine);
+  const NameCase& c = GetParam();
+  if (c.valid) {
+    EXPECT_NO_THROW(store.LogEvent(c.name));
+    EXPECT_EQ(store.Records().size(), 1u);
+    EXPECT_EQ(t.engine.Trace().Of("analytics").size(), 1u);
+  } else {
+    EXPECT_THROW(store.LogEvent(c.name), std::invalid_argument);
+    EXPECT_THROW(store.LogEvent("fine_event", {{c.name, 1.0}}), std::invalid_argument);
+    EXPECT_TRUE(store.Records().empty());
+    EXPECT_EQ(ReadAll(dir.Path() / AnalyticsStore::kFileName), "");
+    EXPECT_TRUE(t.engine.Trace().Of("analytics").empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, AnalyticsEventNames,
+    ::testing::Values(NameCase{"a", true}, NameCase{"TambolyPortraitPlay", true}, NameCase{"ad_impression", true},
+                      NameCase{"x2_", true}, NameCase{std::string(40, 'e'), true}, NameCase{"", false},
+                      NameCase{std::string(41, 'e'), false}, NameCase{"1st_event", false},
+                      NameCase{"_hidden", false}, NameCase{"two words", false}, NameCase{"dash-name", false},
+                      NameCase{"caf\xc3\xa9", false}, NameCase{"quote\"", false}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(AnalyticsStore, RefusesAParameterNamedTwice) {
+  testing::TestEngine t;
+  AnalyticsStore& store = StoreOf(t.engine);
+  EXPECT_THROW(store.LogEvent("ad_impression", {{"value", 1.0}, {"value", 2.0}}), std::invalid_argument);
+  EXPECT_TRUE(store.Records().empty());
+}
+
+TEST(AnalyticsStore, TracesEventsAsAnalyticsWithParamsOnlyWhenThereAreAny) {
+  testing::TestEngine t;
+  AnalyticsStore& store = StoreOf(t.engine);
+  store.LogEvent("BallonsModeSelected");
+  Analytics(t.engine).LogEvent("ad_impression", {{"ad_unit_name", std::string("banner-1")}, {"value", 0.5}});
+  const auto lines = t.engine.Trace().Of("analytics");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["analytics"], "BallonsModeSelected");
+  EXPECT_FALSE(lines[0].contains("params"));
+  EXPECT_EQ(lines[1]["analytics"], "ad_impression");
+  EXPECT_EQ(lines[1]["params"], json({{"ad_unit_name", "banner-1"}, {"value", 0.5}}));
+}
+
+TEST(AnalyticsStore, RunsTheDependencyCheckContinuationOnAWorkerThreadWithTheConfiguredStatus) {
+  testing::TestEngine t;
+  AnalyticsStore& store = StoreOf(t.engine);
+  std::thread::id ranOn;
+  std::vector<DependencyStatus> seen;
+  std::mutex m;
+  auto record = [&](DependencyStatus s) {
+    std::lock_guard lock(m);
+    ranOn = std::this_thread::get_id();
+    seen.push_back(s);
+  };
+  store.CheckAndFixDependenciesAsync(record);
+  store.WaitForDependencyChecks();
+  store.SetDependencyStatus(DependencyStatus::UnavailableUpdating);
+  store.CheckAndFixDependenciesAsync(record);
+  store.WaitForDependencyChecks();
+  EXPECT_NE(ranOn, std::this_thread::get_id());
+  EXPECT_EQ(seen, (std::vector<DependencyStatus>{DependencyStatus::Available, DependencyStatus::UnavailableUpdating}));
+  EXPECT_EQ(store.DependencyChecksStarted(), 2);
+}
+
+TEST(AnalyticsStore, CutsAPartialRecordLeftByAKilledProcessAndStartsTheNextOnItsOwnLine) {
+  TempDir dir;
+  const std::string whole = R"({"event":"one"})" "\n" R"({"event":"two"})" "\n";
+  std::ofstream(dir.Path() / AnalyticsStore::kFileName, std::ios::binary) << whole << R"({"event":"thr)";
+  testing::TestEngine t(WithData(dir.Path()));
+  StoreOf(t.engine).LogEvent("four");
+  std::string tail;
+  const auto lines = WholeLines(ReadAll(dir.Path() / AnalyticsStore::kFileName), &tail);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(tail, "");
+  EXPECT_EQ(json::parse(lines[1])["event"], "two");
+  EXPECT_EQ(json::parse(lines[2])["event"], "four");
+  EXPECT_TRUE(Logged(t.engine, "partial record"));
+}
+
+// A child process logs events as fast as it can and reports each one after its log call returned;
+// it is killed at random moments. Every reported event must be in the file, and the file must hold
+// whole records only once the store has opened it again.
+TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndLeavesNoTornLine) {
+  TempDir dir;
+  std::mt19937 rng(20240305);
+  std::uniform_int_distribution<int> pause(2000, 40000);
+  std::set<int> acknowledged;
+  constexpr int kRounds = 12;
+  for (int round = 0; round < kRounds; ++round) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipeFds[0]);
+      Engine engine(WithData(dir.Path()));
+      AnalyticsSdk& sdk = Analytics(engine);
+      for (int seq = round * 1000000;; ++seq) {
+        // Records of varying length, some longer than a memory page.
+        sdk.LogEvent("durability_probe", {{"seq", static_cast<double>(seq)}, {"pad", std::string(seq % 5000, 'x')}});
+        if (::write(pipeFds[1], &seq, sizeof seq) != sizeof seq) ::_exit(3);
+      }
+    }
+    ::close(pipeFds[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with status " << status;
+    int seq;
+    while (::read(pipeFds[0], &seq, sizeof seq) == sizeof seq) acknowledged.insert(seq);
+    ::close(pipeFds[0]);
+
+    std::set<int> onDisk;
+    for (const std::string& line : WholeLines(ReadAll(dir.Path() / AnalyticsStore::kFileName))) {
+      json record;
+      ASSERT_NO_THROW(record = json::parse(line)) << "round " << round << ": " << line.substr(0, 80);
+      onDisk.insert(record["params"]["seq"].get<int>());
+    }
+    for (int s : acknowledged) ASSERT_TRUE(onDisk.count(s)) << "event " << s << " was reported logged but is lost";
+  }
+  ASSERT_FALSE(acknowledged.empty());
+
+  testing::TestEngine t(WithData(dir.Path()));
+  const std::string id = StoreOf(t.engine).InstallId();
+  std::string tail;
+  const auto lines = WholeLines(ReadAll(dir.Path() / AnalyticsStore::kFileName), &tail);
+  EXPECT_EQ(tail, "");
+  ASSERT_GE(lines.size(), acknowledged.size());
+  for (const std::string& line : lines) {
+    const json record = json::parse(line);
+    EXPECT_EQ(record["install_id"], id);
+  }
+}
+
+}  // namespace
+}  // namespace tb
