@@ -1,0 +1,65 @@
+#include "modes/music_maker/music_dragable.h"
+
+#include "ads/mediation_handler.h"
+#include "app/service_access.h"
+#include "platform/engine.h"
+
+namespace tb {
+
+TB_REGISTER_COMPONENT(MusicDragable);
+
+namespace {
+constexpr float kDraggedAlpha = 0.5f;
+constexpr int kAdMarked = 1;
+}  // namespace
+
+void MusicDragable::Awake() {
+  rectTransform.Set(&Object());
+  originalPosition = Object().Rect().position;
+  beatAudio.Set(GetComponent<AudioSource>());
+  // The beat belongs to the stage: it only plays while a slot holds this character.
+  if (AudioSource* audio = beatAudio.Get()) audio->SetEnabled(false);
+  canvasGroup.Set(GetComponent<CanvasGroup>());
+  if (!canvas) LogError("MusicDragable on \"" + Object().Path() + "\" has no canvas: it will not follow the finger");
+}
+
+void MusicDragable::ReturnToOriginalPosition() {
+  if (SceneObject* rect = rectTransform.Get()) rect->Rect().position = originalPosition;
+}
+
+void MusicDragable::OnBeginDrag(PointerEvent&) {
+  // Without the ad service the marker stays, so a later drag that finds the service still asks.
+  if (objectID == kAdMarked && MediationHandler::Instance.Get()) {
+    RequestInterstitial();
+    objectID = 0;
+  }
+  if (SceneObject* badge = adImage.Get()) badge->Hide();
+  if (SceneObject* rect = rectTransform.Get()) {
+    rect->Rect().rotation = Vec3{};
+    originalPosition = rect->Rect().position;
+  }
+  // Touches pass through the dragged character so that the slot under the finger gets the drop.
+  if (CanvasGroup* group = canvasGroup.Get()) {
+    group->alpha = kDraggedAlpha;
+    group->blocksRaycasts = false;
+  }
+}
+
+void MusicDragable::OnDrag(PointerEvent& e) {
+  SceneObject* rect = rectTransform.Get();
+  Canvas* c = canvas.Get();
+  if (!rect || !c) return;
+  const float scale = c->ScaleFactor();
+  if (!(scale > 0.0f)) return;
+  rect->Rect().position = rect->Rect().position + e.delta / scale;
+}
+
+void MusicDragable::OnEndDrag(PointerEvent&) {
+  if (CanvasGroup* group = canvasGroup.Get()) {
+    group->alpha = 1.0f;
+    group->blocksRaycasts = true;
+  }
+  ReturnToOriginalPosition();
+}
+
+}  // namespace tb
