@@ -149,6 +149,8 @@ int Run(int argc, char** argv) {
     if (!screen.empty()) std::tie(options.screenWidth, options.screenHeight) = tb::ParseScreenSize(screen);
     if (script && script->seed) options.seed = *script->seed;
     if (seed) options.seed = *seed;
+    // A window is a real device: its internet check really asks the internet.
+    options.simulateInternet = headless;
     options.online = !offline && !(script && script->online && !*script->online);
     const std::string first = FirstScene(assets);
     CheckScenes(assets);

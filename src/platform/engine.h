@@ -54,6 +54,9 @@ struct EngineOptions {
   int screenHeight = 960;
   bool online = true;
   double frameSeconds = 1.0 / 60.0;
+  // HTTP requests to other hosts than this machine are answered from the reachability switch
+  // (200 online, a network error offline) instead of the network: tests and headless runs.
+  bool simulateInternet = true;
 };
 
 class Engine {

@@ -71,6 +71,12 @@ std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions option
     Finish(*request, HttpResult{true, false, 0, "offline"});
     return request;
   }
+  // Tests and headless runs stay on this machine: the internet is simulated by the reachability
+  // switch, and only loopback addresses are really asked.
+  if (engine_.Options().simulateInternet && !IsLoopbackUrl(request->Url())) {
+    simulated_.push_back(request);
+    return request;
+  }
   auto job = std::make_unique<Job>();
   job->request = request;
   job->options = options;
@@ -84,7 +90,23 @@ std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions option
   return request;
 }
 
+bool IsLoopbackUrl(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return false;
+  std::string host = url.substr(scheme + 3);
+  host = host.substr(0, host.find_first_of("/?#"));
+  if (const size_t at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
+  if (host.starts_with("[")) return host.starts_with("[::1]");
+  host = host.substr(0, host.find(':'));
+  return host == "localhost" || host.starts_with("127.");
+}
+
 void HttpClient::Advance(double, double) {
+  // A simulated request is answered at the frame boundary after it was made, as a fast network.
+  std::vector<std::shared_ptr<HttpRequest>> simulated;
+  simulated.swap(simulated_);
+  for (auto& request : simulated)
+    Finish(*request, engine_.Net().Reachable() ? HttpResult{false, false, 200, ""} : HttpResult{true, false, 0, "offline"});
   std::vector<std::unique_ptr<Job>> done;
   {
     std::lock_guard lock(mutex_);

@@ -50,6 +50,9 @@ class HttpRequest {
   bool finished_ = false;
 };
 
+// Whether a URL names this machine (localhost, 127.0.0.0/8 or [::1]).
+bool IsLoopbackUrl(const std::string& url);
+
 // The engine's HTTP client: a process service, made on first use by Http(engine).
 class HttpClient : public FrameSystem {
  public:
@@ -72,6 +75,7 @@ class HttpClient : public FrameSystem {
 
   Engine& engine_;
   size_t pending_ = 0;
+  std::vector<std::shared_ptr<HttpRequest>> simulated_;
   // Shared with the worker thread.
   std::mutex mutex_;
   std::vector<std::unique_ptr<Job>> submitted_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <set>
+#include <unordered_set>
 
 #include "platform/engine.h"
 #include "platform/registry.h"
@@ -119,10 +120,10 @@ void MergeObject(Json& base, const Json& over, const std::string& file, const st
   }
 }
 
-Json ExpandObject(const Json& obj, const Json& prefabs, const std::string& file, const std::string& path, int depth) {
+// Expands prefab uses in place; objects without a prefab are not copied.
+void ExpandObject(Json& obj, const Json& prefabs, const std::string& file, const std::string& path, int depth) {
   if (!obj.is_object()) Fail(file, path, "an object");
   if (depth > kMaxPrefabDepth) Fail(file, path, "prefabs nested at most " + std::to_string(kMaxPrefabDepth) + " deep");
-  Json result;
   if (obj.contains("prefab")) {
     const Json& name = obj["prefab"];
     if (!name.is_string()) Fail(file, path + "/prefab", "a prefab name");
@@ -130,21 +131,19 @@ Json ExpandObject(const Json& obj, const Json& prefabs, const std::string& file,
       Fail(file, path + "/prefab", "a prefab defined under \"prefabs\", not \"" + name.get<std::string>() + "\"");
     Json vars = obj.value("with", Json::object());
     if (!vars.is_object()) Fail(file, path + "/with", "an object of prefab values");
-    result = Substitute(prefabs[name.get<std::string>()], vars, file, path);
+    Json result = Substitute(prefabs[name.get<std::string>()], vars, file, path);
     if (!result.is_object()) Fail(file, path + "/prefab", "a prefab that is an object");
     // A prefab may itself start from another prefab.
-    if (result.contains("prefab")) result = ExpandObject(result, prefabs, file, path, depth + 1);
+    if (result.contains("prefab")) ExpandObject(result, prefabs, file, path, depth + 1);
     MergeObject(result, obj, file, path);
-  } else {
-    result = obj;
+    obj = std::move(result);
   }
-  if (result.contains("children")) {
-    Json& children = result["children"];
+  if (obj.contains("children")) {
+    Json& children = obj["children"];
     if (!children.is_array()) Fail(file, path + "/children", "a list of objects");
     for (size_t i = 0; i < children.size(); ++i)
-      children[i] = ExpandObject(children[i], prefabs, file, path + "/children/" + std::to_string(i), depth + 1);
+      ExpandObject(children[i], prefabs, file, path + "/children/" + std::to_string(i), depth + 1);
   }
-  return result;
 }
 
 class SceneLoadContext : public LoadContext {
@@ -225,7 +224,8 @@ std::string FieldList(const TypeDesc& d) {
   return out.empty() ? "no fields" : out;
 }
 
-void BuildObject(const Json& j, SceneObject& parent, SceneLoadContext& ctx, const std::string& p) {
+void BuildObject(const Json& j, SceneObject& parent, SceneLoadContext& ctx, const std::string& p,
+                 std::unordered_set<std::string>& siblings) {
   if (!j.is_object()) ctx.Fail(p, "an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
@@ -237,7 +237,7 @@ void BuildObject(const Json& j, SceneObject& parent, SceneLoadContext& ctx, cons
   const std::string name = j["name"].get<std::string>();
   if (name.find('/') != std::string::npos || name == "." || name == ".." || name == "~")
     ctx.Fail(p + "/name", "a name without \"/\" that is not \".\", \"..\" or \"~\"");
-  if (parent.Child(name)) ctx.Fail(p + "/name", "a name unique among its siblings, \"" + name + "\" is taken");
+  if (!siblings.insert(name).second) ctx.Fail(p + "/name", "a name unique among its siblings, \"" + name + "\" is taken");
   bool shown = true;
   if (j.contains("shown")) {
     if (!j["shown"].is_boolean()) ctx.Fail(p + "/shown", "true or false");
@@ -277,8 +277,9 @@ void BuildObject(const Json& j, SceneObject& parent, SceneLoadContext& ctx, cons
   if (j.contains("children")) {
     const Json& children = j["children"];
     if (!children.is_array()) ctx.Fail(p + "/children", "a list of objects");
+    std::unordered_set<std::string> names;
     for (size_t i = 0; i < children.size(); ++i)
-      BuildObject(children[i], o, ctx, p + "/children/" + std::to_string(i));
+      BuildObject(children[i], o, ctx, p + "/children/" + std::to_string(i), names);
   }
 }
 
@@ -292,10 +293,8 @@ Json ExpandPrefabs(const Json& scene, const std::string& file) {
   Json prefabs = scene.value("prefabs", Json::object());
   if (!prefabs.is_object()) Fail(file, "/prefabs", "an object of named prefabs");
   if (!scene.contains("objects") || !scene["objects"].is_array()) Fail(file, "/objects", "a list of objects");
-  Json out = Json::array();
-  const Json& objects = scene["objects"];
-  for (size_t i = 0; i < objects.size(); ++i)
-    out.push_back(ExpandObject(objects[i], prefabs, file, "/objects/" + std::to_string(i), 0));
+  Json out = scene["objects"];
+  for (size_t i = 0; i < out.size(); ++i) ExpandObject(out[i], prefabs, file, "/objects/" + std::to_string(i), 0);
   return out;
 }
 
@@ -308,7 +307,9 @@ void BuildScene(Engine& engine, const std::string& file, const std::string& text
   }
   Json objects = ExpandPrefabs(scene, file);
   SceneLoadContext ctx(engine, file, root);
-  for (size_t i = 0; i < objects.size(); ++i) BuildObject(objects[i], root, ctx, "/objects/" + std::to_string(i));
+  std::unordered_set<std::string> names;
+  for (const auto& child : root.Children()) names.insert(child->Name());
+  for (size_t i = 0; i < objects.size(); ++i) BuildObject(objects[i], root, ctx, "/objects/" + std::to_string(i), names);
   ctx.ResolveAll();
 }
 

@@ -72,7 +72,9 @@ std::string SceneObject::Path() const {
 bool SceneObject::IsPersistent() const { return persistent_; }
 
 SceneObject& SceneObject::CreateChild(std::string name, bool shown) {
+#ifndef NDEBUG
   assert(!Child(name) && "sibling names must be unique");
+#endif
   const bool wasParentActive = ActiveInHierarchy();
   children_.push_back(std::make_unique<SceneObject>(*engine_, std::move(name), this, shown));
   SceneObject& child = *children_.back();
