@@ -74,6 +74,11 @@ std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions option
   // Tests and headless runs stay on this machine: the internet is simulated by the reachability
   // switch, and only loopback addresses are really asked.
   if (engine_.Options().simulateInternet && !IsLoopbackUrl(request->Url())) {
+    const std::string& u = request->Url();
+    if (!u.starts_with("http://") && !u.starts_with("https://")) {
+      Finish(*request, HttpResult{true, false, 0, "only http and https addresses are fetched"});
+      return request;
+    }
     simulated_.push_back(request);
     return request;
   }
@@ -98,7 +103,14 @@ bool IsLoopbackUrl(const std::string& url) {
   if (const size_t at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
   if (host.starts_with("[")) return host.starts_with("[::1]");
   host = host.substr(0, host.find(':'));
-  return host == "localhost" || host.starts_with("127.");
+  if (host == "localhost") return true;
+  // 127.0.0.0/8, written as four numbers (a name such as 127.0.0.1.example.com is not local).
+  int dots = 0;
+  for (char ch : host) {
+    if (ch == '.') ++dots;
+    else if (ch < '0' || ch > '9') return false;
+  }
+  return dots == 3 && host.starts_with("127.");
 }
 
 void HttpClient::Advance(double, double) {

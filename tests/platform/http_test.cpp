@@ -163,3 +163,25 @@ TEST(AwaitHttp, DropsTheResultWhenTheAwaitingObjectIsDestroyedFirst) {
 
 }  // namespace
 }  // namespace tb
+
+namespace tb {
+namespace {
+
+TEST(HttpGet, AnswersPublicAddressesFromTheReachabilitySwitchWhenTheInternetIsSimulated) {
+  testing::TestEngine t;
+  ASSERT_TRUE(t.engine.Options().simulateInternet);
+  const HttpResult online = Fetch(t, "https://www.example.com/");
+  EXPECT_FALSE(online.networkError);
+  EXPECT_EQ(online.responseCode, 200);
+  t.engine.Net().SetReachable(false);
+  const HttpResult offline = Fetch(t, "https://www.example.com/");
+  EXPECT_TRUE(offline.networkError);
+  EXPECT_TRUE(IsLoopbackUrl("http://127.0.0.1:8080/x"));
+  EXPECT_TRUE(IsLoopbackUrl("http://localhost/"));
+  EXPECT_TRUE(IsLoopbackUrl("http://[::1]:9/"));
+  EXPECT_FALSE(IsLoopbackUrl("http://127.0.0.1.example.com/"));
+  EXPECT_FALSE(IsLoopbackUrl("http://user@evil.example/"));
+}
+
+}  // namespace
+}  // namespace tb
