@@ -183,6 +183,9 @@ Script LoadScriptFile(const std::filesystem::path& file) {
   }
 }
 
+ScriptRunner::ScriptRunner(Engine& engine, Script script)
+    : engine_(engine), script_(std::move(script)), pointer_(engine.FrameSeconds()) {}
+
 bool ScriptRunner::RunDue() {
   const double now = engine_.FrameTime();
   while (next_ < script_.steps.size() && script_.steps[next_].at <= now + 1e-9) {
@@ -190,18 +193,8 @@ bool ScriptRunner::RunDue() {
     if (step.action == "quit") return false;
     Run(step);
   }
-  FeedPointer();
+  pointer_.Feed(engine_.Events(), engine_.FrameTime());
   return true;
-}
-
-void ScriptRunner::FeedPointer() {
-  const double now = engine_.FrameTime();
-  size_t n = 0;
-  while (n < pointer_.size() && pointer_[n].at <= now + 1e-9) {
-    engine_.Events().Queue(pointer_[n].input);
-    ++n;
-  }
-  pointer_.erase(pointer_.begin(), pointer_.begin() + static_cast<long>(n));
 }
 
 Vec2 ScriptRunner::Resolve(const ScriptPoint& point, const ScriptStep& step) {
@@ -250,20 +243,9 @@ void ScriptRunner::Run(const ScriptStep& step) {
   const std::string where = "step " + std::to_string(step.index) + " (" + step.action + " at " + std::to_string(step.at) + " s)";
   const double now = engine_.FrameTime();
   if (step.action == "tap") {
-    Vec2 p = Resolve(step.from, step);
-    pointer_.push_back({now, {PointerAction::Down, p, 0}});
-    pointer_.push_back({now + engine_.FrameSeconds(), {PointerAction::Up, p, 0}});
+    pointer_.Tap(now, Resolve(step.from, step));
   } else if (step.action == "drag") {
-    Vec2 a = Resolve(step.from, step);
-    Vec2 b = Resolve(step.to, step);
-    const double dt = engine_.FrameSeconds();
-    const int moves = std::max(2, static_cast<int>(std::llround(step.seconds / dt)));
-    pointer_.push_back({now, {PointerAction::Down, a, 0}});
-    for (int i = 1; i <= moves; ++i) {
-      const float f = static_cast<float>(i) / static_cast<float>(moves);
-      pointer_.push_back({now + dt * i, {PointerAction::Move, a + (b - a) * f, 0}});
-    }
-    pointer_.push_back({now + dt * (moves + 1), {PointerAction::Up, b, 0}});
+    pointer_.Drag(now, Resolve(step.from, step), Resolve(step.to, step), step.seconds);
   } else if (step.action == "call") {
     Component* c = FindTarget(engine_, step);
     const OpDesc* op = c->Type() ? c->Type()->FindOp(step.op) : nullptr;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/events.h"
+#include "platform/headless/pointer_script.h"
 #include "platform/types.h"
 
 namespace tb {
@@ -65,7 +66,7 @@ std::pair<int, int> ParseScreenSize(const std::string& text);
 // Runs due steps against an engine, frame by frame.
 class ScriptRunner {
  public:
-  ScriptRunner(Engine& engine, Script script) : engine_(engine), script_(std::move(script)) {}
+  ScriptRunner(Engine& engine, Script script);
   // Runs every step due at the current frame time. Throws ScriptError for a step that names a
   // missing object, component or operation. Returns false once a `quit` step ran.
   bool RunDue();
@@ -79,15 +80,10 @@ class ScriptRunner {
  private:
   void Run(const ScriptStep& step);
   Vec2 Resolve(const ScriptPoint& point, const ScriptStep& step);
-  void FeedPointer();
-  struct TimedInput {
-    double at;
-    PointerInput input;
-  };
   Engine& engine_;
   Script script_;
   size_t next_ = 0;
-  std::vector<TimedInput> pointer_;
+  PointerScript pointer_;
 };
 
 }  // namespace tb
