@@ -206,6 +206,27 @@ class Painter {
   }
 
   void Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color) {
+    // Rects are drawn as rotated copies, which every renderer (the software one above all) does
+    // far faster than general triangles; the rare sheared quad falls back to geometry.
+    const Vec2 ux = c[3] - c[0], uy = c[1] - c[0];
+    const float w = Length(ux), h = Length(uy);
+    const bool rectangle = std::fabs(ux.x * uy.x + ux.y * uy.y) <= 1e-3f * std::max(1.0f, w * h);
+    if (rectangle && w > 0 && h > 0) {
+      const Vec2 mid = (c[0] + c[2]) * 0.5f;
+      const SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
+      const double angle = std::atan2(ux.y, ux.x) * 180.0 / M_PI;
+      if (tex) {
+        SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(tex, color.a);
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+        return;
+      }
+      if (std::fabs(angle) < 0.01) {
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+      }
+    }
     SDL_Vertex v[4];
     const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
     for (int i = 0; i < 4; ++i) v[i] = {{c[i].x, c[i].y}, color, {uv[i][0], uv[i][1]}};
@@ -429,6 +450,10 @@ class OffscreenApp : public App {
   bool BeginFrame() override { return true; }
   int FramesDue() override { return 1; }
   void EndFrame() override {}
+  void Render() override {
+    if ((surface_->w != engine_.Screen().Width() || surface_->h != engine_.Screen().Height()) && !Resize()) return;
+    painter_->Draw(engine_.WallTime());
+  }
   bool Screenshot(const std::filesystem::path& file) override {
     if ((surface_->w != engine_.Screen().Width() || surface_->h != engine_.Screen().Height()) && !Resize()) return false;
     painter_->Draw(engine_.WallTime());
@@ -580,6 +605,8 @@ class WindowApp : public App {
       if (spare > 0.002) SDL_Delay(static_cast<Uint32>(spare * 1000.0));
     }
   }
+
+  void Render() override { painter_->Draw(engine_.WallTime()); }
 
   bool Screenshot(const std::filesystem::path& file) override {
     painter_->Draw(engine_.WallTime());

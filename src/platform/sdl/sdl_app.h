@@ -27,6 +27,8 @@ class App {
   virtual int FramesDue() = 0;
   // Draws and presents the frame.
   virtual void EndFrame() = 0;
+  // Draws the current frame without showing it (benchmarks).
+  virtual void Render() = 0;
   // Draws the current frame and writes it as a PNG.
   virtual bool Screenshot(const std::filesystem::path& file) = 0;
 };

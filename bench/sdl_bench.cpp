@@ -1,0 +1,53 @@
+// Window backend costs: start to the first drawn frame, and drawing the busiest scene at phone
+// resolution with the software renderer. Peak memory is reported as a counter.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include "platform/engine.h"
+#include "platform/sdl/sdl_app.h"
+
+namespace {
+
+using namespace tb;
+
+double PeakMegabytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+EngineOptions Phone() {
+  EngineOptions o;
+  o.screenWidth = 1080;
+  o.screenHeight = 1920;
+  return o;
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    Engine engine(Phone());
+    auto app = sdl::App::Offscreen(engine);
+    engine.LoadSceneNow("PreSplash");
+    engine.Frame();
+    app->Render();
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DrawMusicStage(benchmark::State& state) {
+  Engine engine(Phone());
+  auto app = sdl::App::Offscreen(engine);
+  engine.Prefs().SetInt("tambolyportraittutorialwatched", 1);
+  engine.LoadSceneNow("MusicGameplayPortrait");
+  engine.Advance(1.0);
+  app->Render();  // rasterises and caches the sprites
+  for (auto _ : state) {
+    engine.Frame();
+    app->Render();
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_DrawMusicStage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
