@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/media/audio_source.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_math.h"
@@ -113,6 +114,72 @@ TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
   auto audio = t.engine.Trace().Of("audio");
   ASSERT_FALSE(audio.empty()) << "the tap did not reach the button";
   EXPECT_EQ(audio.front()["state"], "playing");
+}
+
+}  // namespace
+}  // namespace tb::testing
+
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace tb::testing {
+namespace {
+
+std::atomic<double> gSumSquares{0.0};
+std::atomic<long> gSamples{0};
+
+void Measure(void*, Uint8* stream, int len) {
+  const auto* s = reinterpret_cast<const int16_t*>(stream);
+  double sum = 0;
+  for (int i = 0; i < len / 2; ++i) sum += static_cast<double>(s[i]) * s[i];
+  gSumSquares = gSumSquares + sum;
+  gSamples += len / 2;
+}
+
+double MixedLoudness(TestEngine& t, sdl::App& app, double seconds) {
+  gSumSquares = 0;
+  gSamples = 0;
+  const Uint32 until = SDL_GetTicks() + static_cast<Uint32>(seconds * 1000);
+  while (SDL_GetTicks() < until) {
+    app.BeginFrame();
+    t.engine.Frame();
+    SDL_Delay(10);
+  }
+  return gSamples > 0 ? std::sqrt(gSumSquares / static_cast<double>(gSamples)) : 0.0;
+}
+
+TEST(SdlAudio, TwoSourcesAreMixedAtTheirVolumes) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestEngine t(Small());
+  t.Load("Sound", R"({"objects": [
+    {"name": "A", "components": [{"type": "AudioSource", "clip": "beep", "playOnAwake": false}]},
+    {"name": "B", "components": [{"type": "AudioSource", "clip": "beep", "playOnAwake": false}]}]})");
+  auto app = sdl::App::Window(t.engine);
+  ASSERT_NE(app, nullptr) << sdl::LastError();
+  if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) GTEST_SKIP() << "no dummy sound device in this SDL build";
+  Mix_SetPostMix(Measure, nullptr);
+  auto& a = t.Get<AudioSource>("A");
+  auto& b = t.Get<AudioSource>("B");
+  const double silent = MixedLoudness(t, *app, 0.3);
+  a.Play();
+  const double one = MixedLoudness(t, *app, 0.6);
+  a.Stop();
+  a.SetVolume(0.5f);
+  a.Play();
+  b.SetVolume(0.5f);
+  b.Play();
+  const double twoHalves = MixedLoudness(t, *app, 0.6);
+  b.Stop();
+  const double oneHalf = MixedLoudness(t, *app, 0.6);
+  Mix_SetPostMix(nullptr, nullptr);
+  EXPECT_LT(silent, 1.0);
+  EXPECT_GT(one, 100.0) << "a playing source is heard";
+  // Two voices of the same clip started together add up; one at half volume is about half.
+  EXPECT_NEAR(oneHalf / one, 0.5, 0.15);
+  EXPECT_NEAR(twoHalves / one, 1.0, 0.25);
 }
 
 }  // namespace
