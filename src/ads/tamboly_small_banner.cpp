@@ -1,5 +1,7 @@
 #include "ads/tamboly_small_banner.h"
 
+#include "platform/ui/text.h"
+
 #include <cstdio>
 
 #include "ads/mediation_handler.h"
@@ -8,15 +10,6 @@
 namespace tb {
 
 TB_REGISTER_COMPONENT(TambolySmallBanner);
-
-namespace {
-// "{0:00}:{1:00}": minutes and seconds, each with at least two digits.
-std::string Clock(int t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", t / 60, t % 60);
-  return buf;
-}
-}  // namespace
 
 void TambolySmallBanner::OnEnable() {
   StartRoutine(Timer());
@@ -34,7 +27,7 @@ void TambolySmallBanner::SetLabel(const std::string& text) {
 Routine TambolySmallBanner::Timer() {
   int t = seconds + minutes * 60;
   while (t > 0) {
-    SetLabel(Clock(t));
+    SetLabel(FormatMinutesSeconds(t));
     co_await Wait(1.0);
     t = t - 1;
     total = t;

@@ -1,6 +1,6 @@
 #include "app/color_shape_handler.h"
 
-#include "app/object_visibility.h"
+#include "platform/scene_object.h"
 #include "app/pref_keys.h"
 #include "modes/coloring/picture_choice.h"
 #include "platform/engine.h"

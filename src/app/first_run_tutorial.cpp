@@ -1,6 +1,6 @@
 #include "app/first_run_tutorial.h"
 
-#include "app/object_visibility.h"
+#include "platform/scene_object.h"
 #include "platform/engine.h"
 
 namespace tb {

@@ -1,6 +1,6 @@
 #include "app/music_keyboard_handler.h"
 
-#include "app/object_visibility.h"
+#include "platform/scene_object.h"
 #include "app/pref_keys.h"
 #include "app/service_access.h"
 #include "platform/engine.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/object_visibility.h"
+#include "platform/scene_object.h"
 #include "app/pref_keys.h"
 #include "app/service_access.h"
 #include "platform/engine.h"

@@ -1,6 +1,6 @@
 #include "app/music_memory_game_handler.h"
 
-#include "app/object_visibility.h"
+#include "platform/scene_object.h"
 #include "modes/memory/grid_generation.h"
 
 namespace tb {

@@ -108,4 +108,17 @@ class SceneObject {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Show and hide through an object field that the scene may leave empty.
+inline void ShowIfSet(const ObjectRef& o) {
+  if (SceneObject* p = o.Get()) p->Show();
+}
+inline void HideIfSet(const ObjectRef& o) {
+  if (SceneObject* p = o.Get()) p->Hide();
+}
+// The object's own flag, whatever its parents do; false for an empty field.
+inline bool OwnShown(const ObjectRef& o) {
+  const SceneObject* p = o.Get();
+  return p && p->Shown();
+}
+
 }  // namespace tb

@@ -6,31 +6,13 @@
 #include "app/pref_keys.h"
 #include "app/service_access.h"
 #include "platform/engine.h"
+#include "platform/ui/text.h"
 
 namespace tb {
 
 TB_REGISTER_COMPONENT(ColorTimer);
 
 namespace {
-
-void ShowObject(const ObjectRef& ref) {
-  if (SceneObject* o = ref.Get()) o->Show();
-}
-void HideObject(const ObjectRef& ref) {
-  if (SceneObject* o = ref.Get()) o->Hide();
-}
-// The object's own flag, whatever its parents do.
-bool OwnShown(const ObjectRef& ref) {
-  const SceneObject* o = ref.Get();
-  return o && o->Shown();
-}
-
-// "{0:00}:{1:00}": at least two digits each, so minutes grow to three digits past 99.
-std::string CountdownLabel(int remaining) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d", remaining / 60, remaining % 60);
-  return buffer;
-}
 
 constexpr const char* kPlayEvent = "ColorImageModePlay";
 
@@ -48,8 +30,8 @@ void ColorTimer::Describe(TypeBuilder<ColorTimer>& t) {
 }
 
 void ColorTimer::OnEnable() {
-  ShowObject(gametimer);
-  ShowObject(colorbar);
+  ShowIfSet(gametimer);
+  ShowIfSet(colorbar);
   StartRoutine(Timer());
   if (Prefs().GetInt(keys::kModeNumber) == modes::kColoring) LogEvent(kPlayEvent);
 }
@@ -59,13 +41,13 @@ Routine ColorTimer::Timer() {
   while (true) {
     if (remaining <= 0) {
       if (Text* label = timerText.Get()) label->SetText("00:00");
-      HideObject(colorbar);
-      HideObject(gametimer);
+      HideIfSet(colorbar);
+      HideIfSet(gametimer);
       if (!OwnShown(resultPanel)) StartRoutine(ShowLose());
       co_return;
     }
     if (OwnShown(resultPanel)) co_return;
-    if (Text* label = timerText.Get()) label->SetText(CountdownLabel(remaining));
+    if (Text* label = timerText.Get()) label->SetText(FormatMinutesSeconds(remaining));
     co_await Wait(1.0);
     remaining = remaining - 1;
   }
@@ -73,9 +55,9 @@ Routine ColorTimer::Timer() {
 
 Routine ColorTimer::ShowLose() {
   co_await Wait(0.0);
-  ShowObject(losepanel);
-  HideObject(settingPanel);
-  HideObject(gametimer);
+  ShowIfSet(losepanel);
+  HideIfSet(settingPanel);
+  HideIfSet(gametimer);
 }
 
 }  // namespace tb

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/ui/text.h"
 #include "platform/ui/image.h"
 
 namespace tb {
@@ -12,27 +13,9 @@ TB_REGISTER_COMPONENT(MusicMemoryGameplay);
 
 namespace {
 
-void ShowObject(const ObjectRef& ref) {
-  if (SceneObject* o = ref.Get()) o->Show();
-}
-void HideObject(const ObjectRef& ref) {
-  if (SceneObject* o = ref.Get()) o->Hide();
-}
-// Tests the object's own flag, not its parents', so a panel inside a hidden parent still counts.
-bool OwnShown(const ObjectRef& ref) {
-  const SceneObject* o = ref.Get();
-  return o && o->Shown();
-}
 SceneObject* BalloonObject(const Ref<Button>& balloon) {
   Button* b = balloon.Get();
   return b ? &b->Object() : nullptr;
-}
-
-// "{0:00}:{1:00}": at least two digits each, so minutes grow to three digits past 99.
-std::string CountdownLabel(int remaining) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d", remaining / 60, remaining % 60);
-  return buffer;
 }
 
 constexpr double kPopDelay = 0.05;
@@ -75,7 +58,7 @@ void MusicMemoryGameplay::OnEnable() {
   SetBalloonsInteractable(true);
   winint = 0;
   wonByTap = false;
-  ShowObject(gametimer);
+  ShowIfSet(gametimer);
   // Its first step runs now, so it still sees a result panel left shown by an earlier game.
   StartRoutine(Timer());
   InitializeGame();
@@ -83,12 +66,12 @@ void MusicMemoryGameplay::OnEnable() {
 }
 
 void MusicMemoryGameplay::InitializeGame() {
-  HideObject(settingPanel);
+  HideIfSet(settingPanel);
   for (const Ref<Button>& balloon : buttons)
     if (SceneObject* o = BalloonObject(balloon)) o->Show();
-  for (const ObjectRef& effect : particleEffectObject) HideObject(effect);
-  HideObject(resultPanel);
-  HideObject(losepanel);
+  for (const ObjectRef& effect : particleEffectObject) HideIfSet(effect);
+  HideIfSet(resultPanel);
+  HideIfSet(losepanel);
 }
 
 void MusicMemoryGameplay::OnClick(int num) {
@@ -98,7 +81,7 @@ void MusicMemoryGameplay::OnClick(int num) {
   }
   winint = winint + 1;
   if (winint == BalloonCount()) {
-    HideObject(ObjectTimer);
+    HideIfSet(ObjectTimer);
     wonByTap = true;
   }
   StartRoutine(DelayOnClick(num));
@@ -106,20 +89,20 @@ void MusicMemoryGameplay::OnClick(int num) {
 
 Routine MusicMemoryGameplay::DelayOnClick(int num) {
   if (winint == BalloonCount()) {
-    HideObject(ObjectTimer);
-    HideObject(losepanel);
+    HideIfSet(ObjectTimer);
+    HideIfSet(losepanel);
     StartRoutine(CheckMatch());
   }
   co_await Wait(kPopDelay);
   if (SceneObject* o = BalloonObject(buttons[static_cast<size_t>(num)])) o->Hide();
-  ShowObject(particleEffectObject[static_cast<size_t>(num)]);
+  ShowIfSet(particleEffectObject[static_cast<size_t>(num)]);
   co_await Wait(kPopEffectSeconds);
-  HideObject(particleEffectObject[static_cast<size_t>(num)]);
+  HideIfSet(particleEffectObject[static_cast<size_t>(num)]);
 }
 
 Routine MusicMemoryGameplay::CheckMatch() {
   co_await Wait(kWinPanelDelay);
-  ShowObject(resultPanel);
+  ShowIfSet(resultPanel);
   isComplete = true;
 }
 
@@ -134,7 +117,7 @@ Routine MusicMemoryGameplay::Timer() {
       co_return;
     }
     if (OwnShown(resultPanel)) co_return;
-    if (Text* label = timerText.Get()) label->SetText(CountdownLabel(remaining));
+    if (Text* label = timerText.Get()) label->SetText(FormatMinutesSeconds(remaining));
     co_await Wait(1.0);
     remaining = remaining - 1;
   }
@@ -144,9 +127,9 @@ Routine MusicMemoryGameplay::ShowLose() {
   co_await Wait(kLosePanelDelay);
   // A winning tap made while this waited turns the loss into a win.
   if (wonByTap) co_return;
-  ShowObject(losepanel);
-  HideObject(settingPanel);
-  HideObject(gametimer);
+  ShowIfSet(losepanel);
+  HideIfSet(settingPanel);
+  HideIfSet(gametimer);
 }
 
 void MusicMemoryGameplay::Home() {
@@ -157,8 +140,8 @@ void MusicMemoryGameplay::Home() {
     b->Object().Rect().rotation = Vec3{0.0f, 0.0f, 0.0f};
     b->SetInteractable(true);
   }
-  ShowObject(gametimer);
-  HideObject(resultPanel);
+  ShowIfSet(gametimer);
+  HideIfSet(resultPanel);
   InitializeGame();
 }
 

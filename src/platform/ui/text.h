@@ -30,4 +30,8 @@ class Text : public Component {
   }
 };
 
+// A countdown label "{0:00}:{1:00}": minutes and seconds with at least two digits each, so the
+// minutes grow to three digits past 99.
+std::string FormatMinutesSeconds(int seconds);
+
 }  // namespace tb
