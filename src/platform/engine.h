@@ -243,5 +243,14 @@ inline UtcTime UtcNow() { return Engine::Current().Utc().Now(); }
 inline void LoadScene(std::string_view name) { Engine::Current().LoadScene(name); }
 inline void Destroy(SceneObject& object) { Engine::Current().Destroy(object); }
 inline void DontDestroyOnLoad(SceneObject& object) { Engine::Current().DontDestroyOnLoad(object); }
+// Hides every object of the list, then shows one drawn uniformly; returns its index (-1 for an
+// empty list). Hiding first ends the routines of the one that was showing.
+inline int ShowOneAtRandom(const std::vector<ObjectRef>& objects) {
+  if (objects.empty()) return -1;
+  for (const ObjectRef& o : objects) HideIfSet(o);
+  const int k = RandomRange(0, static_cast<int>(objects.size()));
+  ShowIfSet(objects[static_cast<size_t>(k)]);
+  return k;
+}
 
 }  // namespace tb

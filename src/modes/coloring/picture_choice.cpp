@@ -9,10 +9,7 @@ void ColorGridGeneration(const std::vector<ObjectRef>& grids) {
     LogError("ColorGridGeneration: the scene lists no pictures");
     return;
   }
-  for (const ObjectRef& grid : grids)
-    if (SceneObject* o = grid.Get()) o->Hide();
-  const int k = RandomRange(0, static_cast<int>(grids.size()));
-  if (SceneObject* chosen = grids[static_cast<size_t>(k)].Get()) chosen->Show();
+  ShowOneAtRandom(grids);
 }
 
 }  // namespace tb
