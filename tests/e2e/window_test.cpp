@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "runner_support.h"
+
+namespace tb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game in a real window on a virtual display: consent by a mouse tap, then the menu.
+TEST(Window, OpensOnAVirtualDisplayAndPlaysFromTheFirstLaunch) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  TempDir dir("window");
+  WriteFile(dir / "script.json", R"({"steps": [
+    {"at": 1.0, "tap": "Canvas/ConsentPanel/Card/OkButton"},
+    {"at": 14.5, "screenshot": "menu.png"},
+    {"at": 15, "quit": true}]})");
+  // The display libraries keep a few allocations for the life of the process.
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const std::string cmd = "xvfb-run -a -s '-screen 0 1280x1024x24' '" + std::string(TINYBAND_BINARY) + "' --data-dir '" +
+                          (dir / "data").string() + "' --script '" + (dir / "script.json").string() +
+                          "' --screenshot-dir '" + dir.path.string() + "' --trace '" + (dir / "trace.jsonl").string() +
+                          "' >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  ::unsetenv("ASAN_OPTIONS");
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::exists(dir / "menu.png"));
+  bool menu = false;
+  for (const auto& l : ReadTrace(dir / "trace.jsonl"))
+    if (l.contains("scene") && l["scene"] == "MusicMainMenu") menu = true;
+  EXPECT_TRUE(menu);
+  std::ifstream prefs(dir / "data/prefs.json");
+  ASSERT_TRUE(prefs.good()) << "preferences are flushed when the window closes";
+  EXPECT_EQ(nlohmann::json::parse(prefs)["ConsentAd"], 1);
+}
+
+}  // namespace
+}  // namespace tb::testing
