@@ -1,6 +1,7 @@
 #include "ads/ad_deployment_settings.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,12 +25,12 @@ bool IsSdkKey(std::string_view key) {
   return true;
 }
 
-AdDeploymentSettings ReadAdDeploymentSettings(Engine& engine) {
-  AdDeploymentSettings out;
-  if (engine.DataDir().empty()) return out;
-  const auto file = engine.DataDir() / AdDeploymentSettings::kFileName;
+namespace {
+
+// Applies one settings file over `out`; a missing file changes nothing.
+void ReadSettingsFile(Engine& engine, const std::filesystem::path& file, AdDeploymentSettings& out) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return out;
+  if (!in) return;
   std::stringstream text;
   text << in.rdbuf();
   const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
@@ -37,7 +38,7 @@ AdDeploymentSettings ReadAdDeploymentSettings(Engine& engine) {
   const std::string where = std::string(AdDeploymentSettings::kFileName) + ": ";
   if (!j.is_object()) {
     log.Error(where + "not a JSON object; the ad settings keep their scene values");
-    return out;
+    return;
   }
   struct Entry {
     const char* key;
@@ -72,6 +73,14 @@ AdDeploymentSettings ReadAdDeploymentSettings(Engine& engine) {
     *entry->target = it.value().get<std::string>();
     if (entry->secret) log.Info(where + entry->key + " set from the deployment settings");
   }
+}
+
+}  // namespace
+
+AdDeploymentSettings ReadAdDeploymentSettings(Engine& engine) {
+  AdDeploymentSettings out;
+  ReadSettingsFile(engine, engine.Assets().Root() / AdDeploymentSettings::kFileName, out);
+  if (!engine.DataDir().empty()) ReadSettingsFile(engine, engine.DataDir() / AdDeploymentSettings::kFileName, out);
   return out;
 }
 

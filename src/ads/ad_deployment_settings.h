@@ -1,6 +1,7 @@
 #pragma once
-// The deployment's ad settings: ads.json in the data folder may replace the ad unit ids, the SDK
-// key, the "ad_platform" value and the attribution identifier of the mediation network. Values
+// The deployment's ad settings: ads.json shipped with the assets, then ads.json in the data
+// folder, may replace the ad unit ids, the SDK key, the "ad_platform" value and the attribution
+// identifier of the mediation network. The SDK key lives only there, never in the code. Values
 // of the wrong form are refused with a warning that names the setting; the SDK key's value is
 // never written anywhere.
 #include <optional>
@@ -29,7 +30,8 @@ bool IsAdUnitId(std::string_view id);
 // 86 letters and digits.
 bool IsSdkKey(std::string_view key);
 
-// Reads ads.json from the engine's data folder. No data folder or no file: nothing is replaced.
+// Reads ads.json from the assets folder, then from the data folder (which wins). A missing file
+// replaces nothing.
 // A file that is not a JSON object is logged as an error and replaces nothing.
 AdDeploymentSettings ReadAdDeploymentSettings(Engine& engine);
 

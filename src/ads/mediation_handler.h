@@ -53,7 +53,8 @@ class MediationHandler : public Component {
   std::string InterstitialUnitId = "e2b9f4170c6d3a58";
   std::string RewardedUnitId = "1f83d6a2b7e05c9d";
   std::string AppOpenUnitId = "9c0a5e7d3b41f826";
-  SecretSetting SdkKey{"M0XvqZjxTW3xvboSRt5Mh3dAwVtRMflhbmuaptt0Azn0DNRUQxA71p2Td8VKqxryo1nIj7BRd03Q2ybv097SHz"};
+  // The deployment's key comes from its settings file (assets/ads.json), never from the code.
+  SecretSetting SdkKey;
   BannerPosition _BannerPosition = BannerPosition::TopCenter;
   AdViewPosition _MRecPosition = AdViewPosition::BottomLeft;
   bool isShowBanner = false;

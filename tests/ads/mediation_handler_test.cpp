@@ -623,6 +623,14 @@ TEST(MediationHandlerSettings, TheDeploymentFileReplacesWellFormedValuesAndRefus
   EXPECT_EQ(h.attribution->records.at(0).mediationNetwork, "vendor_x");
 }
 
+TEST(MediationHandlerSettings, TheSdkKeyComesFromTheShippedSettingsFileNotTheCode) {
+  AdHarness h;
+  h.BootInitialized("");
+  EXPECT_TRUE(IsSdkKey(h.sdk->lastKey)) << "assets/ads.json gives the deployment's key";
+  MediationHandler fresh;
+  EXPECT_TRUE(fresh.SdkKey.value.empty());
+}
+
 TEST(MediationHandlerSettings, ABrokenDeploymentFileKeepsTheSceneValues) {
   testing::TempDataDir dir;
   std::ofstream(dir.path / "ads.json") << "{not json";
