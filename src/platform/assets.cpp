@@ -33,7 +33,7 @@ nlohmann::json ReadJson(const std::filesystem::path& file) {
   ss << in.rdbuf();
   try {
     return nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     throw AssetError(file.string() + ": expected valid JSON (" + e.what() + ")");
   }
 }

@@ -302,7 +302,8 @@ void BuildScene(Engine& engine, const std::string& file, const std::string& text
   Json scene;
   try {
     scene = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Parse errors and numbers too large to hold alike.
     throw SceneError(file, "", std::string("valid JSON (") + e.what() + ")");
   }
   Json objects = ExpandPrefabs(scene, file);

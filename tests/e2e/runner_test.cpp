@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"bad screen size", {"--screen", "12"}, "", "WIDTHxHEIGHT"},
         BadRun{"unwritable data folder", {"--data-dir", "/proc/tinyband-no"}, "", "data folder"},
         BadRun{"malformed script", {}, "{\"steps\": [", "valid JSON"},
+        BadRun{"a number too large to hold", {}, R"({"steps": [{"at": 1e999, "quit": true}]})", "valid JSON"},
         BadRun{"two actions in a step", {}, R"({"steps": [{"at": 1, "tap": [1, 1], "quit": true}]})", "exactly one action"},
         BadRun{"step without time", {}, R"({"steps": [{"tap": [1, 1]}]})", "/steps/0/at"},
         BadRun{"unknown top-level key", {}, R"({"stepz": []})", "/stepz"},

@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SceneFileErrors,
     ::testing::Values(
         BadScene{"malformed JSON", R"({"objects": [)", "at /", "valid JSON"},
+        BadScene{"a number too large to hold", R"({"objects": [{"name": "A", "rect": {"pos": [1e999, 0]}}]})", "at /",
+                 "valid JSON"},
         BadScene{"no objects", R"({"things": []})", "/things", "one of objects"},
         BadScene{"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                  "/objects/0/components/0/type", "known component type"},

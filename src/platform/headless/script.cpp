@@ -69,7 +69,7 @@ Script ParseScript(const std::string& text) {
   Json j;
   try {
     j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw ScriptError(std::string("script: expected valid JSON (") + e.what() + ")");
   }
   if (!j.is_object()) Bad("/", "an object with steps");
