@@ -9,7 +9,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game in a real window on a virtual display: consent by a mouse tap, then the menu.
+// The game in a real window on a virtual display: consent by a mouse tap, then the menu. Offline,
+// since a window run's internet check would otherwise ask the real internet.
 TEST(Window, OpensOnAVirtualDisplayAndPlaysFromTheFirstLaunch) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir dir("window");
@@ -19,7 +20,7 @@ TEST(Window, OpensOnAVirtualDisplayAndPlaysFromTheFirstLaunch) {
     {"at": 15, "quit": true}]})");
   // The display libraries keep a few allocations for the life of the process.
   ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  const std::string cmd = "xvfb-run -a -s '-screen 0 1280x1024x24' '" + std::string(TINYBAND_BINARY) + "' --data-dir '" +
+  const std::string cmd = "xvfb-run -a -s '-screen 0 1280x1024x24' '" + std::string(TINYBAND_BINARY) + "' --offline --data-dir '" +
                           (dir / "data").string() + "' --script '" + (dir / "script.json").string() +
                           "' --screenshot-dir '" + dir.path.string() + "' --trace '" + (dir / "trace.jsonl").string() +
                           "' >/dev/null 2>&1";
