@@ -75,11 +75,33 @@ KeyframeTrack ReadTrack(const nlohmann::json& j, const std::filesystem::path& fi
 
 AssetStore::AssetStore(std::filesystem::path root) : root_(std::move(root)) {}
 
+namespace {
+
+// A light check of a picture or sound file at load, so that a file that cannot be read, or is no
+// such file at all, is refused with its name before play rather than failing when drawn.
+void CheckMediaFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw AssetError(file.string() + ": cannot be read");
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  const std::string ext = file.extension().string();
+  bool ok = true;
+  if (ext == ".svg") ok = head.find("<svg") != std::string::npos;
+  if (ext == ".png") ok = head.rfind("\x89PNG\r\n\x1a\n", 0) == 0;
+  if (ext == ".wav") ok = head.rfind("RIFF", 0) == 0 && head.find("WAVE") == 8;
+  if (ext == ".ogg") ok = head.rfind("OggS", 0) == 0;
+  if (!ok) throw AssetError(file.string() + ": expected " + (ext == ".svg" ? "an SVG picture" : ext == ".png" ? "a PNG picture" : "a " + ext.substr(1) + " sound"));
+}
+
+}  // namespace
+
 Sprite AssetStore::GetSprite(const std::string& name) {
   if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
   if (!SafeName(name)) throw AssetError("\"" + name + "\" is not a valid sprite name");
   auto file = FindFile(root_ / "sprites", name, {".svg", ".png"});
   if (file.empty()) throw AssetError("no sprite file " + (root_ / "sprites" / (name + ".svg")).string());
+  CheckMediaFile(file);
   auto s = std::make_shared<SpriteAsset>(SpriteAsset{name, file});
   sprites_[name] = s;
   return s;
@@ -99,6 +121,8 @@ AudioClip AssetStore::GetClip(const std::string& name) {
   if (file.extension() == ".json") {
     clip.pattern = ReadJson(file);
     clip.seconds = PatternSeconds(clip.pattern, file);
+  } else {
+    CheckMediaFile(file);
   }
   auto c = std::make_shared<AudioClipAsset>(std::move(clip));
   clips_[name] = c;
