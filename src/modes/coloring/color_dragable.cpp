@@ -3,6 +3,7 @@
 #include "app/pref_keys.h"
 #include "app/service_access.h"
 #include "platform/engine.h"
+#include "platform/ui/drag_follow.h"
 
 namespace tb {
 
@@ -10,7 +11,6 @@ TB_REGISTER_COMPONENT(ColorDragable);
 
 namespace {
 constexpr int kDragsPerInterstitial = 4;
-constexpr float kDraggedAlpha = 0.5f;
 }  // namespace
 
 void ColorDragable::Describe(TypeBuilder<ColorDragable>& t) {
@@ -25,16 +25,8 @@ void ColorDragable::Awake() {
   originalPosition = Object().Rect().position;
 }
 
-void ColorDragable::SetDragLook(bool dragging) {
-  CanvasGroup* g = group.Get();
-  if (!g) return;
-  g->alpha = dragging ? kDraggedAlpha : 1.0f;
-  // While dragged, touches pass through so the part under the finger receives the drop.
-  g->blocksRaycasts = !dragging;
-}
-
 // A drop hides the palette before the swatch's drag ends; showing the palette again restores it.
-void ColorDragable::OnEnable() { SetDragLook(false); }
+void ColorDragable::OnEnable() { SetDragLook(group.Get(), false); }
 
 void ColorDragable::OnBeginDrag(PointerEvent&) {
   PreferenceStore& prefs = Prefs();
@@ -43,22 +35,17 @@ void ColorDragable::OnBeginDrag(PointerEvent&) {
     RequestInterstitial();
     prefs.SetInt(keys::kColorWatchAdIndex, 0);
   }
-  Object().Rect().rotation = Vec3{0.0f, 0.0f, 0.0f};
-  originalPosition = Object().Rect().position;
-  SetDragLook(true);
+  // While dragged, touches pass through so the part under the finger receives the drop.
+  BeginFollow(Object(), group.Get(), originalPosition);
 }
 
 void ColorDragable::OnDrag(PointerEvent& e) {
   const Canvas* c = canvas.Get();
   const float scale = (c && c->ScaleFactor() > 0.0f) ? c->ScaleFactor() : 1.0f;
-  Vec2& position = Object().Rect().position;
-  position = position + e.delta / scale;
+  Follow(Object(), e.delta, scale);
 }
 
-void ColorDragable::OnEndDrag(PointerEvent&) {
-  SetDragLook(false);
-  Object().Rect().position = originalPosition;
-}
+void ColorDragable::OnEndDrag(PointerEvent&) { EndFollow(Object(), group.Get(), originalPosition); }
 
 void ColorDragable::ReturnToOriginalPosition() { Object().Rect().position = originalPosition; }
 

@@ -27,7 +27,6 @@ class ColorDragable : public Component, public DragHandler {
   static void Describe(TypeBuilder<ColorDragable>& t);
 
  private:
-  void SetDragLook(bool dragging);
   Ref<CanvasGroup> group;
 };
 

@@ -1,6 +1,7 @@
 #include "modes/keyboard/keyboard_drag.h"
 
 #include "platform/engine.h"
+#include "platform/ui/drag_follow.h"
 
 namespace tb {
 
@@ -11,28 +12,12 @@ void KeyboardDrag::Awake() {
   originalPosition = Object().Rect().position;
 }
 
-void KeyboardDrag::OnBeginDrag(PointerEvent&) {
-  Object().Rect().rotation = {};
-  originalPosition = Object().Rect().position;
-  if (CanvasGroup* group = canvasGroup_.Get()) {
-    group->alpha = 0.5f;
-    // The element travels under the finger; whatever lies beneath it must still get the drop.
-    group->blocksRaycasts = false;
-  }
-}
+// The element travels under the finger; whatever lies beneath it must still get the drop.
+void KeyboardDrag::OnBeginDrag(PointerEvent&) { BeginFollow(Object(), canvasGroup_.Get(), originalPosition); }
 
-void KeyboardDrag::OnDrag(PointerEvent& e) {
-  RectData& rect = Object().Rect();
-  rect.position = rect.position + e.delta / ScaleFactor();
-}
+void KeyboardDrag::OnDrag(PointerEvent& e) { Follow(Object(), e.delta, ScaleFactor()); }
 
-void KeyboardDrag::OnEndDrag(PointerEvent&) {
-  if (CanvasGroup* group = canvasGroup_.Get()) {
-    group->alpha = 1.0f;
-    group->blocksRaycasts = true;
-  }
-  ReturnToOriginalPosition();
-}
+void KeyboardDrag::OnEndDrag(PointerEvent&) { EndFollow(Object(), canvasGroup_.Get(), originalPosition); }
 
 void KeyboardDrag::ReturnToOriginalPosition() { Object().Rect().position = originalPosition; }
 

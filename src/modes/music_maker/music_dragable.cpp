@@ -3,13 +3,13 @@
 #include "ads/mediation_handler.h"
 #include "app/service_access.h"
 #include "platform/engine.h"
+#include "platform/ui/drag_follow.h"
 
 namespace tb {
 
 TB_REGISTER_COMPONENT(MusicDragable);
 
 namespace {
-constexpr float kDraggedAlpha = 0.5f;
 constexpr int kAdMarked = 1;
 }  // namespace
 
@@ -34,15 +34,11 @@ void MusicDragable::OnBeginDrag(PointerEvent&) {
     objectID = 0;
   }
   if (SceneObject* badge = adImage.Get()) badge->Hide();
-  if (SceneObject* rect = rectTransform.Get()) {
-    rect->Rect().rotation = Vec3{};
-    originalPosition = rect->Rect().position;
-  }
   // Touches pass through the dragged character so that the slot under the finger gets the drop.
-  if (CanvasGroup* group = canvasGroup.Get()) {
-    group->alpha = kDraggedAlpha;
-    group->blocksRaycasts = false;
-  }
+  if (SceneObject* rect = rectTransform.Get())
+    BeginFollow(*rect, canvasGroup.Get(), originalPosition);
+  else
+    SetDragLook(canvasGroup.Get(), true);
 }
 
 void MusicDragable::OnDrag(PointerEvent& e) {
@@ -51,14 +47,11 @@ void MusicDragable::OnDrag(PointerEvent& e) {
   if (!rect || !c) return;
   const float scale = c->ScaleFactor();
   if (!(scale > 0.0f)) return;
-  rect->Rect().position = rect->Rect().position + e.delta / scale;
+  Follow(*rect, e.delta, scale);
 }
 
 void MusicDragable::OnEndDrag(PointerEvent&) {
-  if (CanvasGroup* group = canvasGroup.Get()) {
-    group->alpha = 1.0f;
-    group->blocksRaycasts = true;
-  }
+  SetDragLook(canvasGroup.Get(), false);
   ReturnToOriginalPosition();
 }
 

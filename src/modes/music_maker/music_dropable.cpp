@@ -4,6 +4,7 @@
 
 #include "modes/music_maker/music_dragable.h"
 #include "platform/engine.h"
+#include "platform/ui/drag_follow.h"
 #include "platform/media/audio_source.h"
 #include "platform/ui/canvas_group.h"
 
@@ -100,10 +101,7 @@ void MusicDropable::Clear() {
   if (character) {
     LogInfo("script is not null");
     character->SetEnabled(true);
-    if (CanvasGroup* group = child->GetComponent<CanvasGroup>()) {
-      group->blocksRaycasts = true;
-      group->alpha = 1.0f;
-    }
+    SetDragLook(child->GetComponent<CanvasGroup>(), false);
     if (AudioSource* beat = child->GetComponent<AudioSource>()) beat->SetEnabled(false);
   } else {
     LogInfo("script is null");

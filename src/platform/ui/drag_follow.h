@@ -1,0 +1,21 @@
+#pragma once
+// The drag mechanic shared by objects that follow the finger and spring back home: upright and
+// half transparent while dragged, letting touches through to whatever receives the drop, moved by
+// the pointer's movement in canvas units, and put back at its home position when released.
+#include "platform/scene_object.h"
+#include "platform/types.h"
+
+namespace tb {
+
+class CanvasGroup;
+
+// Half transparent and passing touches through while dragged; opaque and blocking otherwise.
+void SetDragLook(CanvasGroup* group, bool dragging);
+// Drag begin: upright, `home` taken from where the object stands now, the dragged look.
+void BeginFollow(SceneObject& object, CanvasGroup* group, Vec2& home);
+// Drag move: `delta` in screen pixels, `scale` the canvas scale factor (pixels per unit).
+void Follow(SceneObject& object, Vec2 delta, float scale);
+// Drag end: the resting look, back at `home`.
+void EndFollow(SceneObject& object, CanvasGroup* group, Vec2 home);
+
+}  // namespace tb
