@@ -1,7 +1,15 @@
 #pragma once
-// Helpers for engine tests: an engine with an in-memory trace and scenes given as JSON text.
+// Helpers for engine tests: an engine with an in-memory trace and scenes given as JSON text,
+// temporary folders, and a few ways to wait and look.
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/engine.h"
 
@@ -27,5 +35,43 @@ struct TestEngine {
   }
   Engine engine;
 };
+
+// A fresh folder of its own under the system's temp folder, removed with its contents when the
+// test ends; unique even when tests run in parallel.
+struct TempDir {
+  std::filesystem::path path;
+  explicit TempDir(const std::string& label = "test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("tinyband-" + label + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::filesystem::path operator/(const std::string& file) const { return path / file; }
+};
+
+// Whether some log line contains `part`.
+inline bool Logged(Engine& engine, const std::string& part) {
+  for (const LogLine& l : engine.Log().Lines())
+    if (l.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// Runs frames until `done` holds; bounded in real time, for work that takes real time (network
+// transfers, worker threads).
+template <class F>
+bool RunFramesUntil(Engine& engine, F done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    engine.Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 }  // namespace tb::testing

@@ -42,22 +42,6 @@ class RecordingAttribution : public AttributionSdk {
   void LogAdRevenue(const AdRevenueRecord& record) override { records.push_back(record); }
 };
 
-// A data folder of its own, removed at the end of the test.
-struct TempDataDir {
-  std::filesystem::path path;
-  TempDataDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = std::filesystem::temp_directory_path() /
-           ("tinyband_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 inline std::string AdsScene(const std::string& handlerFields = "", const std::string& moreObjects = "") {
   std::string handler = R"({"type": "MediationHandler")" + (handlerFields.empty() ? "" : ", " + handlerFields) + "}";
   return R"({"objects": [{"name": "Ads", "components": [)" + handler + "]}" +

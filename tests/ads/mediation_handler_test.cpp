@@ -600,7 +600,7 @@ TEST(MediationHandlerSettings, UnitIdAndKeyFormsAreChecked) {
 }
 
 TEST(MediationHandlerSettings, TheDeploymentFileReplacesWellFormedValuesAndRefusesOthers) {
-  testing::TempDataDir dir;
+  testing::TempDir dir;
   const std::string key(86, 'K');
   {
     std::ofstream out(dir.path / "ads.json");
@@ -632,7 +632,7 @@ TEST(MediationHandlerSettings, TheSdkKeyComesFromTheShippedSettingsFileNotTheCod
 }
 
 TEST(MediationHandlerSettings, ABrokenDeploymentFileKeepsTheSceneValues) {
-  testing::TempDataDir dir;
+  testing::TempDir dir;
   std::ofstream(dir.path / "ads.json") << "{not json";
   EngineOptions options;
   options.dataDir = dir.path;
@@ -643,7 +643,7 @@ TEST(MediationHandlerSettings, ABrokenDeploymentFileKeepsTheSceneValues) {
 }
 
 TEST(MediationHandlerSettings, TheSdkKeyNeverReachesTheLogOrTheTrace) {
-  testing::TempDataDir dir;
+  testing::TempDir dir;
   const std::string deploymentKey = "Z9y8X7w6V5u4T3s2R1q0" + std::string(66, 'p');
   std::ofstream(dir.path / "ads.json") << R"({"SdkKey": ")" << deploymentKey << R"("})";
   for (bool fromDeployment : {false, true}) {

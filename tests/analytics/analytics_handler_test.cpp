@@ -19,12 +19,9 @@
 namespace tb {
 namespace {
 
-// Whether some log line contains `part`.
-bool Logged(Engine& engine, const std::string& part) {
-  for (const LogLine& l : engine.Log().Lines())
-    if (l.text.find(part) != std::string::npos) return true;
-  return false;
-}
+using testing::Logged;
+using testing::RunFramesUntil;
+using testing::TempDir;
 
 using nlohmann::json;
 
@@ -38,17 +35,6 @@ std::string HandlerScene(const std::string& url, double timeout = 2.0) {
 constexpr const char* kEmptyScene = R"({"objects": [{"name": "Nothing"}]})";
 
 AnalyticsStore& StoreOf(Engine& engine) { return dynamic_cast<AnalyticsStore&>(Analytics(engine)); }
-
-template <class F>
-bool RunFramesUntil(Engine& engine, F done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    engine.Frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // Keeps the dependency check's continuation for the test to run whenever and wherever it likes.
 class DeferredAnalyticsSdk : public AnalyticsSdk {

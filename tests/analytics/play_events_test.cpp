@@ -14,12 +14,9 @@
 namespace tb {
 namespace {
 
-// Whether some log line contains `part`.
-bool Logged(Engine& engine, const std::string& part) {
-  for (const LogLine& l : engine.Log().Lines())
-    if (l.text.find(part) != std::string::npos) return true;
-  return false;
-}
+using testing::Logged;
+using testing::RunFramesUntil;
+using testing::TempDir;
 
 // The events the local store received, in order.
 std::vector<std::string> Events(Engine& engine) {

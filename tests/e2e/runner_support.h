@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "test_support.h"
+
 namespace tb::testing {
 
 struct RunResult {
@@ -41,18 +43,6 @@ inline std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) 
     if (!line.empty()) out.push_back(nlohmann::json::parse(line));
   return out;
 }
-
-// A fresh folder under the system's temp folder, removed when the test ends.
-struct TempDir {
-  std::filesystem::path path;
-  explicit TempDir(const std::string& name) {
-    path = std::filesystem::temp_directory_path() / ("tinyband-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::filesystem::path operator/(const std::string& f) const { return path / f; }
-};
 
 inline void WriteFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
 

@@ -32,8 +32,7 @@ class RunnerBadInput : public ::testing::TestWithParam<BadRun> {};
 
 TEST_P(RunnerBadInput, StopsWithStatusTwoAndAMessage) {
   const BadRun& c = GetParam();
-  TempDir dir(std::string("bad-") + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-              std::to_string(reinterpret_cast<uintptr_t>(&c)));
+  TempDir dir("bad");
   std::vector<std::string> args = {"--headless", "--assets-dir", kFixture, "--trace", (dir / "trace.jsonl").string()};
   if (!c.script.empty()) {
     WriteFile(dir / "script.json", c.script);

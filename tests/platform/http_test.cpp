@@ -13,6 +13,8 @@
 namespace tb {
 namespace {
 
+using testing::RunFramesUntil;
+
 // Owns routines that await requests.
 class HttpTestAwaiter : public Component {
  public:
@@ -22,18 +24,6 @@ class HttpTestAwaiter : public Component {
 TB_REGISTER_COMPONENT(HttpTestAwaiter);
 
 constexpr const char* kAwaiterScene = R"({"objects": [{"name": "Fetcher", "components": [{"type": "HttpTestAwaiter"}]}]})";
-
-// Runs frames until `done` holds; the bound is on real time only because transfers take real time.
-template <class F>
-bool RunFramesUntil(Engine& engine, F done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    engine.Frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 HttpResult Fetch(testing::TestEngine& t, const std::string& url, HttpOptions options = {}) {
   auto request = HttpGet(t.engine, url, options);

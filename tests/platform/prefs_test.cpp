@@ -18,19 +18,13 @@ namespace fs = std::filesystem;
 
 class Prefs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("tinyband-prefs-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   EngineOptions Options() const {
     EngineOptions o;
     o.dataDir = dir;
     return o;
   }
-  fs::path dir;
+  TempDir temp{"prefs"};
+  const fs::path& dir = temp.path;
 };
 
 TEST_F(Prefs, AbsentKeysReadTheDefaultAndValuesSurviveANewProcess) {

@@ -20,31 +20,11 @@
 namespace tb {
 namespace {
 
-// Whether some log line contains `part`.
-bool Logged(Engine& engine, const std::string& part) {
-  for (const LogLine& l : engine.Log().Lines())
-    if (l.text.find(part) != std::string::npos) return true;
-  return false;
-}
+using testing::Logged;
+using testing::RunFramesUntil;
+using testing::TempDir;
 
 using nlohmann::json;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tb_analytics_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 EngineOptions WithData(const std::filesystem::path& dir) {
   EngineOptions o;
@@ -77,7 +57,7 @@ std::vector<std::string> WholeLines(const std::string& text, std::string* tail =
 
 TEST(AnalyticsStore, AppendsEachEventAsOneJsonLineWithUtcTimeInstallIdNameAndParametersInOrder) {
   TempDir dir;
-  testing::TestEngine t(WithData(dir.Path()));
+  testing::TestEngine t(WithData(dir.path));
   t.engine.Utc().Fake(std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7} +
                       std::chrono::milliseconds{250});
   AnalyticsStore& store = StoreOf(t.engine);
@@ -87,7 +67,7 @@ TEST(AnalyticsStore, AppendsEachEventAsOneJsonLineWithUtcTimeInstallIdNameAndPar
                                    {"ad_format", std::string("BANNER")},
                                    {"currency", std::string("USD")}});
 
-  const std::vector<std::string> lines = WholeLines(ReadAll(dir.Path() / AnalyticsStore::kFileName));
+  const std::vector<std::string> lines = WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName));
   ASSERT_EQ(lines.size(), 2u);
   const json first = json::parse(lines[0]);
   EXPECT_EQ(first["utc"], "2024-03-05T07:00:00.250Z");
@@ -109,27 +89,27 @@ TEST(AnalyticsStore, KeepsOneRandomInstallIdPerDataFolderAcrossLaunches) {
   TempDir b;
   std::string firstLaunch;
   {
-    Engine engine(WithData(a.Path()));
+    Engine engine(WithData(a.path));
     firstLaunch = StoreOf(engine).InstallId();
   }
-  Engine again(WithData(a.Path()));
+  Engine again(WithData(a.path));
   EXPECT_EQ(StoreOf(again).InstallId(), firstLaunch);
   // Same seed, another install: the id does not come from the game's seeded random numbers.
-  Engine other(WithData(b.Path()));
+  Engine other(WithData(b.path));
   EXPECT_NE(StoreOf(other).InstallId(), firstLaunch);
   EXPECT_EQ(firstLaunch.size(), 36u);
   EXPECT_EQ(firstLaunch[14], '4');
-  EXPECT_EQ(ReadAll(a.Path() / AnalyticsStore::kInstallIdFileName), firstLaunch + "\n");
+  EXPECT_EQ(ReadAll(a.path / AnalyticsStore::kInstallIdFileName), firstLaunch + "\n");
 }
 
 TEST(AnalyticsStore, ReplacesAnUnreadableInstallIdWithAWarning) {
   TempDir dir;
-  std::ofstream(dir.Path() / AnalyticsStore::kInstallIdFileName) << "not an id";
-  testing::TestEngine t(WithData(dir.Path()));
+  std::ofstream(dir.path / AnalyticsStore::kInstallIdFileName) << "not an id";
+  testing::TestEngine t(WithData(dir.path));
   const std::string id = StoreOf(t.engine).InstallId();
   EXPECT_EQ(id.size(), 36u);
   EXPECT_TRUE(Logged(t.engine, "analytics install id"));
-  EXPECT_EQ(ReadAll(dir.Path() / AnalyticsStore::kInstallIdFileName), id + "\n");
+  EXPECT_EQ(ReadAll(dir.path / AnalyticsStore::kInstallIdFileName), id + "\n");
 }
 
 TEST(AnalyticsStore, KeepsRecordsInMemoryOnlyWithoutADataFolder) {
@@ -150,7 +130,7 @@ class AnalyticsEventNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(AnalyticsEventNames, AreAcceptedOnlyWhenTheyFollowTheNamingRules) {
   TempDir dir;
-  testing::TestEngine t(WithData(dir.Path()));
+  testing::TestEngine t(WithData(dir.path));
   AnalyticsStore& store = StoreOf(t.engine);
   const NameCase& c = GetParam();
   if (c.valid) {
@@ -161,7 +141,7 @@ TEST_P(AnalyticsEventNames, AreAcceptedOnlyWhenTheyFollowTheNamingRules) {
     EXPECT_THROW(store.LogEvent(c.name), std::invalid_argument);
     EXPECT_THROW(store.LogEvent("fine_event", {{c.name, 1.0}}), std::invalid_argument);
     EXPECT_TRUE(store.Records().empty());
-    EXPECT_EQ(ReadAll(dir.Path() / AnalyticsStore::kFileName), "");
+    EXPECT_EQ(ReadAll(dir.path / AnalyticsStore::kFileName), "");
     EXPECT_TRUE(t.engine.Trace().Of("analytics").empty());
   }
 }
@@ -219,11 +199,11 @@ TEST(AnalyticsStore, RunsTheDependencyCheckContinuationOnAWorkerThreadWithTheCon
 TEST(AnalyticsStore, CutsAPartialRecordLeftByAKilledProcessAndStartsTheNextOnItsOwnLine) {
   TempDir dir;
   const std::string whole = R"({"event":"one"})" "\n" R"({"event":"two"})" "\n";
-  std::ofstream(dir.Path() / AnalyticsStore::kFileName, std::ios::binary) << whole << R"({"event":"thr)";
-  testing::TestEngine t(WithData(dir.Path()));
+  std::ofstream(dir.path / AnalyticsStore::kFileName, std::ios::binary) << whole << R"({"event":"thr)";
+  testing::TestEngine t(WithData(dir.path));
   StoreOf(t.engine).LogEvent("four");
   std::string tail;
-  const auto lines = WholeLines(ReadAll(dir.Path() / AnalyticsStore::kFileName), &tail);
+  const auto lines = WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName), &tail);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(tail, "");
   EXPECT_EQ(json::parse(lines[1])["event"], "two");
@@ -247,7 +227,7 @@ TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndL
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(pipeFds[0]);
-      Engine engine(WithData(dir.Path()));
+      Engine engine(WithData(dir.path));
       AnalyticsSdk& sdk = Analytics(engine);
       for (int seq = round * 1000000;; ++seq) {
         // Records of varying length, some longer than a memory page.
@@ -266,7 +246,7 @@ TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndL
     ::close(pipeFds[0]);
 
     std::set<int> onDisk;
-    for (const std::string& line : WholeLines(ReadAll(dir.Path() / AnalyticsStore::kFileName))) {
+    for (const std::string& line : WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName))) {
       json record;
       ASSERT_NO_THROW(record = json::parse(line)) << "round " << round << ": " << line.substr(0, 80);
       onDisk.insert(record["params"]["seq"].get<int>());
@@ -275,10 +255,10 @@ TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndL
   }
   ASSERT_FALSE(acknowledged.empty());
 
-  testing::TestEngine t(WithData(dir.Path()));
+  testing::TestEngine t(WithData(dir.path));
   const std::string id = StoreOf(t.engine).InstallId();
   std::string tail;
-  const auto lines = WholeLines(ReadAll(dir.Path() / AnalyticsStore::kFileName), &tail);
+  const auto lines = WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName), &tail);
   EXPECT_EQ(tail, "");
   ASSERT_GE(lines.size(), acknowledged.size());
   for (const std::string& line : lines) {
