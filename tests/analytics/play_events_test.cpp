@@ -15,8 +15,6 @@ namespace tb {
 namespace {
 
 using testing::Logged;
-using testing::RunFramesUntil;
-using testing::TempDir;
 
 // The events the local store received, in order.
 std::vector<std::string> Events(Engine& engine) {

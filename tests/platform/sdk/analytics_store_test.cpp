@@ -21,7 +21,6 @@ namespace tb {
 namespace {
 
 using testing::Logged;
-using testing::RunFramesUntil;
 using testing::TempDir;
 
 using nlohmann::json;
