@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "ads/ad_deployment_settings.h"
+#include "app/consent.h"
 #include "platform/analytics_sdk.h"
 #include "platform/attribution_sdk.h"
 #include "platform/engine.h"
@@ -76,7 +78,7 @@ void MediationHandler::Awake() {
   adPlatform_ = kSimAdNetworkName;
   attributionMediationNetwork_ = kSimAdNetworkName;
   // The deployment's own settings win over the scene's, which carry the defaults.
-  const AdDeploymentSettings deployment = ReadAdDeploymentSettings(GetEngine());
+  const AdDeploymentSettings& deployment = DeploymentSettings(GetEngine());
   if (deployment.bannerUnitId) BannerUnitId = *deployment.bannerUnitId;
   if (deployment.mrecUnitId) MrecUnitId = *deployment.mrecUnitId;
   if (deployment.interstitialUnitId) InterstitialUnitId = *deployment.interstitialUnitId;
@@ -85,6 +87,9 @@ void MediationHandler::Awake() {
   if (deployment.sdkKey) SdkKey.value = *deployment.sdkKey;
   if (deployment.adPlatform) adPlatform_ = *deployment.adPlatform;
   if (deployment.attributionMediationNetwork) attributionMediationNetwork_ = *deployment.attributionMediationNetwork;
+  childDirected_ = deployment.childDirected;
+  maxAdContentRating_ = deployment.maxAdContentRating;
+  minSecondsBetweenFullScreenAds_ = deployment.minSecondsBetweenFullScreenAds;
 }
 
 void MediationHandler::Start() {
@@ -95,15 +100,41 @@ void MediationHandler::Start() {
 
 void MediationHandler::InitialMediation() {
   AdMediationSdk& sdk = Sdk();
-  // Consent is given on every start, whatever the consent panel holds.
-  sdk.SetHasUserConsent(true);
+  // The stored answer: on a first launch the SDK hears "no" until the card's OK.
+  sdk.SetHasUserConsent(AdConsentGiven());
   Log("starting the ad mediation SDK");
   sdk.events.initialized += TB_BIND(OnSdkInitialized);
   sdk.SetSdkKey(SdkKey.value);
   Log(SdkKey.value.empty() ? "no SDK key set" : "SDK key set");
+  // The audience must be known before the SDK makes its first request.
+  sdk.SetChildDirectedTreatment(childDirected_);
+  sdk.SetMaxAdContentRating(maxAdContentRating_);
   sdk.InitializeSdk();
   if (isShowBanner) DoShowSmallBanner();
 }
+
+void MediationHandler::UpdateUserConsent(bool consent) {
+  TraceService("UpdateUserConsent", consent);
+  Sdk().SetHasUserConsent(consent);
+  if (!consent || !*firstOpenWaitsForConsent) return;
+  firstOpenWaitsForConsent = false;
+  firstOpen = false;
+  GetEngine().Log().Info("FirstOpen AppOpen Ad");
+  DoShowAppOpen();
+}
+
+bool MediationHandler::TooSoonForFullScreen(const char* format) {
+  if (minSecondsBetweenFullScreenAds_ <= 0.0 || lastFullScreenClosed_ < 0.0) return false;
+  const double since = GetEngine().Now() - lastFullScreenClosed_;
+  if (since >= minSecondsBetweenFullScreenAds_) return false;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s request skipped: %.1f s since the last full-screen ad closed, at least %.0f s apart",
+                format, since, minSecondsBetweenFullScreenAds_);
+  Log(text);
+  return true;
+}
+
+void MediationHandler::FullScreenAdClosed() { lastFullScreenClosed_ = GetEngine().Now(); }
 
 void MediationHandler::OnSdkInitialized(const SdkConfiguration&) {
   GetEngine().Log().Info("InitSuccess");
@@ -150,6 +181,7 @@ void MediationHandler::LoadInterstitial() {
 
 void MediationHandler::ShowInterstitial() {
   TraceService("ShowInterstitial");
+  if (TooSoonForFullScreen("interstitial")) return;
   if (!GetEngine().Net().Reachable()) return;
   Log("showing an interstitial if one is ready");
   AdMediationSdk& sdk = Sdk();
@@ -171,7 +203,10 @@ void MediationHandler::OnInterstitialAdFailedToDisplayEvent(const std::string&, 
 
 void MediationHandler::OnInterstitialClickedEvent(const std::string&, const AdInfo&) {}
 
-void MediationHandler::OnInterstitialHiddenEvent(const std::string&, const AdInfo&) { LoadInterstitial(); }
+void MediationHandler::OnInterstitialHiddenEvent(const std::string&, const AdInfo&) {
+  FullScreenAdClosed();
+  LoadInterstitial();
+}
 
 // ---- rewarded ads ----
 
@@ -197,6 +232,7 @@ void MediationHandler::LoadRewardedAd() {
 
 void MediationHandler::ShowRewardedVideo(RewardUserDelegate _delegate) {
   TraceService("ShowRewardedVideo");
+  if (TooSoonForFullScreen("rewarded")) return;
   Log("showing a rewarded ad if one is ready");
   AdMediationSdk& sdk = Sdk();
   if (!sdk.IsRewardedAdReady(RewardedUnitId)) return;
@@ -219,7 +255,10 @@ void MediationHandler::OnRewardedAdFailedToDisplayEvent(const std::string&, cons
 
 void MediationHandler::OnRewardedAdClickedEvent(const std::string&, const AdInfo&) {}
 
-void MediationHandler::OnRewardedAdHiddenEvent(const std::string&, const AdInfo&) { LoadRewardedAd(); }
+void MediationHandler::OnRewardedAdHiddenEvent(const std::string&, const AdInfo&) {
+  FullScreenAdClosed();
+  LoadRewardedAd();
+}
 
 void MediationHandler::OnRewardedAdReceivedRewardEvent(const std::string&, const Reward&, const AdInfo&) {
   GetEngine().Log().Info("Reward should give to user ");
@@ -262,6 +301,12 @@ void MediationHandler::LoadAppOpen() {
 
 void MediationHandler::ShowAppOpen() {
   TraceService("ShowAppOpen");
+  // The game's own request comes first: the ad that waited for consent is not shown twice.
+  if (*firstOpenWaitsForConsent) {
+    firstOpenWaitsForConsent = false;
+    firstOpen = false;
+  }
+  if (TooSoonForFullScreen("app-open")) return;
   DoShowAppOpen();
 }
 
@@ -279,6 +324,12 @@ void MediationHandler::DoShowAppOpen() {
 
 void MediationHandler::OnAppOpenLoadedEvent(const std::string&, const AdInfo&) {
   if (!*firstOpen) return;
+  if (AdConsentAwaited()) {
+    // Shown over the unanswered card it would take the tap meant for OK.
+    if (!*firstOpenWaitsForConsent) Log("first app-open ad waits for the consent card's answer");
+    firstOpenWaitsForConsent = true;
+    return;
+  }
   firstOpen = false;
   GetEngine().Log().Info("FirstOpen AppOpen Ad");
   DoShowAppOpen();
@@ -286,7 +337,10 @@ void MediationHandler::OnAppOpenLoadedEvent(const std::string&, const AdInfo&) {
 
 void MediationHandler::OnAppOpenClickedEvent(const std::string&, const AdInfo&) {}
 
-void MediationHandler::OnAppOpenHiddenEvent(const std::string&, const AdInfo&) { LoadAppOpen(); }
+void MediationHandler::OnAppOpenHiddenEvent(const std::string&, const AdInfo&) {
+  FullScreenAdClosed();
+  LoadAppOpen();
+}
 
 bool MediationHandler::isDealayCompleteForAppOpenAds() {
   TraceService("isDealayCompleteForAppOpenAds");

@@ -40,6 +40,9 @@ class MediationHandler : public Component {
   static inline ProcessLocal<UtcTime> TimeForAppOpenAds{UtcTime::min()};
   // The next app-open ad to finish loading is shown at once.
   static inline ProcessLocal<bool> firstOpen{true};
+  // The first app-open ad loaded while the consent card waited for its answer; it is shown when
+  // consent is given, or dropped when a game request for an app-open ad comes first.
+  static inline ProcessLocal<bool> firstOpenWaitsForConsent{false};
   static inline ProcessLocal<bool> IsBannerLoaded{false};
   static inline ProcessLocal<bool> IsMRecLoaded{false};
 
@@ -67,6 +70,10 @@ class MediationHandler : public Component {
   void ResetMediumBannerPos(AdPosition pos);
   void HideMediumBanner();
 
+  // Tells the SDK the player's answer (the consent card and a grown-ups' screen call it through
+  // SetAdConsent). Giving consent shows a first app-open ad that waited for it.
+  void UpdateUserConsent(bool consent);
+
   // ---- public operations nothing in the game calls ----
   void ShowRewardedVideo(RewardUserDelegate _delegate);
   void RewardedInterstitialAd();
@@ -92,6 +99,9 @@ class MediationHandler : public Component {
   const std::string& AdPlatform() const { return adPlatform_; }
   const std::string& AttributionMediationNetwork() const { return attributionMediationNetwork_; }
   int RetryAttempt() const { return retryAttempt; }
+  bool ChildDirected() const { return childDirected_; }
+  AdContentRating MaxAdContentRating() const { return maxAdContentRating_; }
+  double MinSecondsBetweenFullScreenAds() const { return minSecondsBetweenFullScreenAds_; }
 
   void Awake() override;
   void Start() override;
@@ -138,12 +148,21 @@ class MediationHandler : public Component {
   template <class... A>
   std::function<void(const A&...)> Bind(void (MediationHandler::*fn)(const A&...), const char* name);
   double RetryDelay() const;
+  // The family profile's spacing: true (and a log line) when a full-screen request comes too soon
+  // after the last full-screen ad closed.
+  bool TooSoonForFullScreen(const char* format);
+  void FullScreenAdClosed();
   AdMediationSdk& Sdk() const;
   void Log(const std::string& text) const;
   void TraceService(const char* op, const nlohmann::json& arg = nullptr);
 
   std::string adPlatform_;
   std::string attributionMediationNetwork_;
+  bool childDirected_ = true;
+  AdContentRating maxAdContentRating_ = AdContentRating::G;
+  double minSecondsBetweenFullScreenAds_ = 0.0;
+  // Game time at which the last full-screen ad closed; negative before any.
+  double lastFullScreenClosed_ = -1.0;
 };
 
 }  // namespace tb

@@ -1,5 +1,6 @@
 #include "app/music_pre_splash.h"
 
+#include "app/consent.h"
 #include "app/pref_keys.h"
 #include "app/service_access.h"
 #include "platform/engine.h"
@@ -27,7 +28,7 @@ void MusicPreSplash::OnEnable() {
 
 void MusicPreSplash::Start() {
   // Any stored answer but 0 means the player accepted once; the panel never returns.
-  if (Prefs().GetInt(keys::kConsentAd, 0) == 0) {
+  if (!AdConsentGiven()) {
     Consent1Load();
     return;
   }
@@ -39,13 +40,16 @@ void MusicPreSplash::Start() {
 void MusicPreSplash::Consent1Load() {
   if (SceneObject* consent = consentsPanel.Get()) consent->Show();
   if (SceneObject* loading = loadingPanel.Get()) loading->Hide();
+  // Until OK, an ad that would open by itself must not cover the card and take the tap meant for OK.
+  SetAdConsentAwaited(true);
 }
 
 void MusicPreSplash::OkButton() {
   if (SceneObject* consent = consentsPanel.Get()) consent->Hide();
   if (SceneObject* loading = loadingPanel.Get()) loading->Show();
-  // Written before the wait, so closing the app during the loading sequence still counts.
-  Prefs().SetInt(keys::kConsentAd, 1);
+  // Stored and told to the ad SDK before the wait, so closing the app during the loading
+  // sequence still counts.
+  SetAdConsent(true);
   StartRoutine(LoadScene());
 }
 

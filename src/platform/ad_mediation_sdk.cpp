@@ -33,6 +33,26 @@ bool AdPositionFromNumber(int number, AdPosition& out) {
   return true;
 }
 
+const char* AdContentRatingName(AdContentRating rating) {
+  switch (rating) {
+    case AdContentRating::G: return "G";
+    case AdContentRating::PG: return "PG";
+    case AdContentRating::T: return "T";
+    case AdContentRating::MA: return "MA";
+  }
+  return "G";
+}
+
+bool AdContentRatingFromName(std::string_view name, AdContentRating& out) {
+  for (AdContentRating r : {AdContentRating::G, AdContentRating::PG, AdContentRating::T, AdContentRating::MA}) {
+    if (name == AdContentRatingName(r)) {
+      out = r;
+      return true;
+    }
+  }
+  return false;
+}
+
 const char* AdFormatLabel(AdFormat format) {
   switch (format) {
     case AdFormat::Banner: return "BANNER";

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,13 @@ using AdViewPosition = AdPosition;
 const char* AdPositionName(AdPosition position);
 // A position from its number; false for a number outside 0..8.
 bool AdPositionFromNumber(int number, AdPosition& out);
+
+// The most mature content an ad may have, in the ratings ad networks use: general audiences,
+// parental guidance, teens, mature audiences.
+enum class AdContentRating { G, PG, T, MA };
+const char* AdContentRatingName(AdContentRating rating);
+// A rating from its name ("G", "PG", "T", "MA"); false for any other text.
+bool AdContentRatingFromName(std::string_view name, AdContentRating& out);
 
 enum class AdFormat { Banner, MRec, Interstitial, Rewarded, RewardedInterstitial, AppOpen };
 // The format as the SDK writes it in its ad info ("BANNER", "MREC", "INTER", ...).
@@ -124,6 +132,11 @@ class AdMediationSdk {
   virtual std::string Name() const = 0;
 
   virtual void SetHasUserConsent(bool consent) = 0;
+  // The audience, told before initialisation: child-directed treatment (the user is a child: no
+  // personalised ads, no tracking) and the most mature ad content allowed. Every later request
+  // carries both.
+  virtual void SetChildDirectedTreatment(bool childDirected) = 0;
+  virtual void SetMaxAdContentRating(AdContentRating rating) = 0;
   // The key is a secret: an implementation never writes it to a log or the trace.
   virtual void SetSdkKey(const std::string& key) = 0;
   // Without a list of ad units; raises `events.initialized` later.

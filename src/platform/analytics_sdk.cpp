@@ -32,6 +32,11 @@ AnalyticsSdk& Analytics(Engine& engine) {
   return *holder.sdk;
 }
 
+AnalyticsSdk* FindAnalyticsSdk(Engine& engine) {
+  auto* holder = engine.FindService<AnalyticsSdkHolder>();
+  return holder ? holder->sdk.get() : nullptr;
+}
+
 void InstallAnalyticsSdk(Engine& engine, std::unique_ptr<AnalyticsSdk> sdk) {
   engine.Service<AnalyticsSdkHolder>().sdk = std::move(sdk);
 }

@@ -40,10 +40,14 @@ class AnalyticsSdk {
   // Both throw std::invalid_argument for an invalid event or parameter name.
   virtual void LogEvent(const std::string& name) = 0;
   virtual void LogEvent(const std::string& name, const std::vector<AnalyticsParam>& params) = 0;
+  // Forgets everything recorded on this device: events, held or written, and the install id.
+  virtual void ResetAnalyticsData() = 0;
 };
 
 // The process's analytics SDK (the local store unless another was installed).
 AnalyticsSdk& Analytics(Engine& engine);
 void InstallAnalyticsSdk(Engine& engine, std::unique_ptr<AnalyticsSdk> sdk);
+// The installed SDK without creating the default one; nullptr when none was made yet.
+AnalyticsSdk* FindAnalyticsSdk(Engine& engine);
 
 }  // namespace tb

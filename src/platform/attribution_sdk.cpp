@@ -18,6 +18,11 @@ AttributionSdk& Attribution(Engine& engine) {
   return *holder.sdk;
 }
 
+AttributionSdk* FindAttributionSdk(Engine& engine) {
+  auto* holder = engine.FindService<AttributionSdkHolder>();
+  return holder ? holder->sdk.get() : nullptr;
+}
+
 void InstallAttributionSdk(Engine& engine, std::unique_ptr<AttributionSdk> sdk) {
   engine.Service<AttributionSdkHolder>().sdk = std::move(sdk);
 }

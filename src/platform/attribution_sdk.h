@@ -24,10 +24,14 @@ class AttributionSdk {
  public:
   virtual ~AttributionSdk() = default;
   virtual void LogAdRevenue(const AdRevenueRecord& record) = 0;
+  // Forgets everything recorded on this device: the records and the install id.
+  virtual void ForgetMe() = 0;
 };
 
 // The process's attribution SDK (the local store unless another was installed).
 AttributionSdk& Attribution(Engine& engine);
 void InstallAttributionSdk(Engine& engine, std::unique_ptr<AttributionSdk> sdk);
+// The installed SDK without creating the default one; nullptr when none was made yet.
+AttributionSdk* FindAttributionSdk(Engine& engine);
 
 }  // namespace tb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -112,7 +113,18 @@ void Engine::RemoveSystem(FrameSystem* system) { std::erase(systems_, system); }
 
 void Engine::AddSceneSource(const std::string& name, std::string json) { sceneSources_[name] = std::move(json); }
 
+bool IsSceneName(std::string_view name) {
+  if (name.empty() || name.size() > 100 || name.front() == ' ' || name.back() == ' ') return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '-' || c == '.')) return false;
+  return name.find("..") == std::string_view::npos;
+}
+
 std::string Engine::SceneText(std::string_view name) const {
+  // A scene name becomes a file name: it must not reach outside the scene folder.
+  if (!IsSceneName(name))
+    throw SceneError("\"" + std::string(name.substr(0, 100)) +
+                     "\" is not a scene name (1 to 100 letters, digits, spaces, '_', '-' or '.')");
   if (auto it = sceneSources_.find(name); it != sceneSources_.end()) return it->second;
   auto file = options_.assetsDir / "scenes" / (std::string(name) + ".json");
   std::ifstream in(file, std::ios::binary);

@@ -27,6 +27,10 @@ namespace tb {
 
 class EventSystem;
 
+// 1 to 100 letters, digits, spaces, '_', '-' and '.', without "..": a scene name that names a file
+// inside the scene folder.
+bool IsSceneName(std::string_view name);
+
 // A part of the engine advanced once a frame in step 4 (tweens, animators, audio, SDK stand-ins).
 class FrameSystem {
  public:
@@ -57,6 +61,8 @@ struct EngineOptions {
   // HTTP requests to other hosts than this machine are answered from the reachability switch
   // (200 online, a network error offline) instead of the network: tests and headless runs.
   bool simulateInternet = true;
+  // The device-side deployment settings file (the runner's --ads-settings); empty: none.
+  std::filesystem::path deploymentSettingsFile;
 };
 
 class Engine {

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <curl/curl.h>
 
 namespace tb {
@@ -11,6 +15,9 @@ namespace tb {
 struct HttpClient::Job {
   std::shared_ptr<HttpRequest> request;
   HttpOptions options;
+  bool loopbackOnly = false;
+  size_t bodyBytes = 0;
+  std::pair<size_t*, bool*> bodySink{nullptr, nullptr};
   CURL* easy = nullptr;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   HttpResult result;
@@ -20,7 +27,27 @@ namespace {
 
 std::once_flag gCurlInit;
 
-size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+// Counts and drops the body; returning short ends the transfer once the cap is passed.
+size_t DiscardBody(char*, size_t size, size_t count, void* data) {
+  auto* result = static_cast<std::pair<size_t*, bool*>*>(data);
+  *result->first += size * count;
+  if (*result->first <= kHttpMaxBodyBytes) return size * count;
+  *result->second = true;
+  return 0;
+}
+
+bool IsLoopbackAddress(const sockaddr* address) {
+  if (address->sa_family == AF_INET)
+    return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+  if (address->sa_family == AF_INET6) return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+  return false;
+}
+
+// Every connection curl opens for a simulated-internet request: only to this machine.
+curl_socket_t OpenLoopbackSocket(void*, curlsocktype, curl_sockaddr* address) {
+  if (!IsLoopbackAddress(&address->addr)) return CURL_SOCKET_BAD;
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
 
 long ClampedMillis(double seconds, double fallback) {
   if (!std::isfinite(seconds) || seconds <= 0.0) seconds = fallback;
@@ -85,6 +112,7 @@ std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions option
   auto job = std::make_unique<Job>();
   job->request = request;
   job->options = options;
+  job->loopbackOnly = engine_.Options().simulateInternet;
   {
     std::lock_guard lock(mutex_);
     submitted_.push_back(std::move(job));
@@ -136,6 +164,7 @@ void HttpClient::Finish(HttpRequest& request, HttpResult result) {
   const HttpResult& r = request.result_;
   nlohmann::json line = {{"http", request.url_}, {"code", r.responseCode}, {"result", ResultName(r)}};
   if (r.networkError) line["error"] = r.error;
+  if (r.bodyCut) line["bodyCut"] = true;
   trace.Write(std::move(line));
 }
 
@@ -168,6 +197,9 @@ void HttpClient::Run() {
       curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connect);
       curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, total);
       curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, DiscardBody);
+      job->bodySink = {&job->bodyBytes, &job->result.bodyCut};
+      curl_easy_setopt(e, CURLOPT_WRITEDATA, &job->bodySink);
+      if (job->loopbackOnly) curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, OpenLoopbackSocket);
       curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->errorBuffer);
       curl_easy_setopt(e, CURLOPT_PRIVATE, job);
       curl_multi_add_handle(multi, e);
@@ -182,7 +214,8 @@ void HttpClient::Run() {
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &job);
       HttpResult& r = job->result;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &r.responseCode);
-      if (msg->data.result != CURLE_OK) {
+      // A body cut at the cap is a complete answer: its status line and headers have arrived.
+      if (msg->data.result != CURLE_OK && !(msg->data.result == CURLE_WRITE_ERROR && r.bodyCut)) {
         r.networkError = true;
         r.error = job->errorBuffer[0] ? job->errorBuffer : curl_easy_strerror(msg->data.result);
       } else {

@@ -17,6 +17,8 @@ namespace tb {
 
 // No request, however configured, waits longer than this for its connection or its whole transfer.
 inline constexpr double kHttpMaxSeconds = 10.0;
+// The body is never kept; a transfer ends once this much of it has arrived, as a complete answer.
+inline constexpr size_t kHttpMaxBodyBytes = 16 * 1024;
 
 struct HttpOptions {
   double connectTimeoutSeconds = 5.0;
@@ -32,6 +34,8 @@ struct HttpResult {
   long responseCode = 0;
   // Why a network error happened (curl's message), for the trace.
   std::string error;
+  // The transfer was ended at kHttpMaxBodyBytes of body.
+  bool bodyCut = false;
 };
 
 // One GET request. Read it on the main thread only; it finishes at a frame boundary, or inside
@@ -62,6 +66,8 @@ class HttpClient : public FrameSystem {
   HttpClient& operator=(const HttpClient&) = delete;
 
   // Starts a GET; the response body is discarded. Timeouts are clamped to (0, kHttpMaxSeconds].
+  // At most 5 redirects are followed; when the internet is simulated, no connection (a redirect's
+  // or a proxy's included) is made to any address but this machine's.
   std::shared_ptr<HttpRequest> Get(std::string url, HttpOptions options = {});
   // Step 4 of the frame: finishes the requests whose transfers ended.
   void Advance(double dt, double wallDt) override;

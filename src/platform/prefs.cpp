@@ -14,7 +14,6 @@
 namespace tb {
 
 namespace {
-constexpr const char* kFileName = "prefs.json";
 
 bool WriteAll(int fd, const std::string& s) {
   size_t done = 0;
@@ -57,7 +56,7 @@ void PreferenceStore::OpenInMemory() {
 }
 
 void PreferenceStore::Open(const std::filesystem::path& dataDir) {
-  file_ = dataDir / kFileName;
+  file_ = dataDir / PreferenceStore::kFileName;
   values_.clear();
   dirty_ = false;
   std::error_code ec;
@@ -112,6 +111,14 @@ void PreferenceStore::SetInt(std::string_view key, int32_t value) {
   dirty_ = true;
   Tracer& trace = engine_.Trace();
   if (trace.Active()) trace.Write({{"pref", std::string(key)}, {"value", value}});
+}
+
+void PreferenceStore::Forget() {
+  values_.clear();
+  dirty_ = false;
+  if (file_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(file_, ec);
 }
 
 bool PreferenceStore::Flush() {

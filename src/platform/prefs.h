@@ -13,6 +13,8 @@ class Engine;
 
 class PreferenceStore {
  public:
+  static constexpr const char* kFileName = "prefs.json";
+
   explicit PreferenceStore(Engine& engine) : engine_(engine) {}
 
   // Reads the file in `dataDir`. A corrupt or unreadable file is renamed aside with a logged
@@ -29,6 +31,8 @@ class PreferenceStore {
   // of the folder. Returns false (and logs an error) when writing failed.
   bool Flush();
   bool Dirty() const { return dirty_; }
+  // Every key reads as never written again, and the file is deleted.
+  void Forget();
   const std::filesystem::path& File() const { return file_; }
 
  private:

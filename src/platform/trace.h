@@ -22,6 +22,9 @@ class Tracer {
   void Close();
   void KeepInMemory(bool keep) { keep_ = keep; }
   bool Active() const { return file_ || keep_; }
+  // What a child types is kept out of the trace (only its length) unless this is set.
+  void RecordTypedText(bool record) { recordTypedText_ = record; }
+  bool RecordsTypedText() const { return recordTypedText_; }
 
   // Adds `t` (the current game time) and writes the line.
   void Write(nlohmann::json line);
@@ -34,6 +37,7 @@ class Tracer {
   Engine& engine_;
   std::FILE* file_ = nullptr;
   bool keep_ = false;
+  bool recordTypedText_ = false;
   std::vector<nlohmann::json> lines_;
 };
 

@@ -34,12 +34,14 @@ class RecordingAnalytics : public AnalyticsSdk {
   void LogEvent(const std::string& name, const std::vector<AnalyticsParam>& params) override {
     events.push_back({name, params});
   }
+  void ResetAnalyticsData() override { events.clear(); }
 };
 
 class RecordingAttribution : public AttributionSdk {
  public:
   std::vector<AdRevenueRecord> records;
   void LogAdRevenue(const AdRevenueRecord& record) override { records.push_back(record); }
+  void ForgetMe() override { records.clear(); }
 };
 
 inline std::string AdsScene(const std::string& handlerFields = "", const std::string& moreObjects = "") {

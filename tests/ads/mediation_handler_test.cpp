@@ -23,9 +23,17 @@ constexpr const char* kMrec = "a47c02e9d5b18f63";
 
 std::string Call(const std::string& op, const std::string& unit) { return op + " " + unit; }
 
+// The start-up calls with no stored consent and the default audience of the deployment settings.
+Strings StartCalls(Strings then = {}) {
+  Strings calls{"SetHasUserConsent false", "SetSdkKey", "SetChildDirectedTreatment true", "SetMaxAdContentRating G",
+                "InitializeSdk"};
+  calls.insert(calls.end(), then.begin(), then.end());
+  return calls;
+}
+
 // ---- start-up ----
 
-TEST(MediationHandlerStartUp, RegistersBeforeItsFirstFrameAndStartsTheSdkWithConsent) {
+TEST(MediationHandlerStartUp, RegistersBeforeItsFirstFrameAndStartsTheSdkWithTheStoredConsentAndAChildAudience) {
   AdHarness h;
   h.t.Load("First", testing::AdsScene());
   EXPECT_EQ(MediationHandler::Instance.Get(), nullptr) << "Instance is empty until the first frame";
@@ -35,7 +43,7 @@ TEST(MediationHandlerStartUp, RegistersBeforeItsFirstFrameAndStartsTheSdkWithCon
   MediationHandler* m = MediationHandler::Instance.Get();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(h.t.engine.Find("~/Ads"), &m->Object()) << "the service survives scene loads";
-  EXPECT_EQ(h.sdk->calls, (Strings{"SetHasUserConsent true", "SetSdkKey", "InitializeSdk"}));
+  EXPECT_EQ(h.sdk->calls, StartCalls());
   EXPECT_EQ(h.sdk->events.initialized.Subscribers(), 1u);
   EXPECT_EQ(h.sdk->lastKey, m->SdkKey.value);
 }
@@ -56,11 +64,10 @@ TEST(MediationHandlerStartUp, OnlineInitialisationSetsUpEveryFormatInOrder) {
   AdHarness h;
   h.BootInitialized();
   EXPECT_TRUE(h.t.engine.Log().Contains("InitSuccess"));
-  EXPECT_EQ(h.sdk->calls, (Strings{"SetHasUserConsent true", "SetSdkKey", "InitializeSdk",
-                                   Call("CreateBanner", kBanner) + " TopCenter",
-                                   Call("SetBannerExtraParameter", kBanner) + " adaptive_banner=true",
-                                   Call("CreateMRec", kMrec) + " BottomLeft", Call("LoadInterstitial", kInter),
-                                   Call("LoadAppOpenAd", kAppOpen), Call("LoadRewardedAd", kRewarded)}));
+  EXPECT_EQ(h.sdk->calls, StartCalls({Call("CreateBanner", kBanner) + " TopCenter",
+                                       Call("SetBannerExtraParameter", kBanner) + " adaptive_banner=true",
+                                       Call("CreateMRec", kMrec) + " BottomLeft", Call("LoadInterstitial", kInter),
+                                       Call("LoadAppOpenAd", kAppOpen), Call("LoadRewardedAd", kRewarded)}));
   EXPECT_TRUE(h.t.engine.Log().Contains("Initialized Banner"));
   const AdSdkEvents& ev = h.sdk->events;
   // The start-up registers both hidden handlers a second time on top of the set-ups' own.
@@ -106,10 +113,9 @@ TEST(MediationHandlerStartUp, OfflineInitialisationSetsUpOnlyRewardedAdsForTheRe
 TEST(MediationHandlerStartUp, ShowsTheBannerAtOnceWhenAskedToAndAgainAtItsSetUp) {
   AdHarness h;
   h.Boot(R"("isShowBanner": true)");
-  EXPECT_EQ(h.sdk->calls, (Strings{"SetHasUserConsent true", "SetSdkKey", "InitializeSdk",
-                                   Call("CreateBanner", kBanner) + " TopCenter",
-                                   Call("SetBannerExtraParameter", kBanner) + " adaptive_banner=true",
-                                   Call("ShowBanner", kBanner)}));
+  EXPECT_EQ(h.sdk->calls, StartCalls({Call("CreateBanner", kBanner) + " TopCenter",
+                                       Call("SetBannerExtraParameter", kBanner) + " adaptive_banner=true",
+                                       Call("ShowBanner", kBanner)}));
   h.sdk->events.initialized.Raise(SdkConfiguration{});
   EXPECT_EQ(h.sdk->Count(Call("ShowBanner", kBanner)), 2u);
 }
@@ -549,6 +555,7 @@ TEST(MediationHandlerRevenue, AnAnalyticsFailureIsContainedAndLogged) {
     void LogEvent(const std::string&, const std::vector<AnalyticsParam>&) override {
       throw std::invalid_argument("bad event");
     }
+    void ResetAnalyticsData() override {}
   };
   InstallAnalyticsSdk(h.t.engine, std::make_unique<Throwing>());
   EXPECT_NO_THROW(h.sdk->events.mrec.revenuePaid.Raise(kMrec, AdHarness::Info(kMrec, "MREC", 0.1)));
@@ -663,6 +670,104 @@ TEST(MediationHandlerSettings, TheSdkKeyNeverReachesTheLogOrTheTrace) {
     EXPECT_EQ(m.Type()->Dump(m)["SdkKey"], "(set)");
     EXPECT_TRUE(h.t.engine.Log().Contains("ScriptedAds: SDK key set"));
   }
+}
+
+// ---- audience and family profile ----
+
+size_t ServiceCallCount(AdHarness& h, const std::string& op) {
+  size_t n = 0;
+  for (const auto& l : h.t.engine.Trace().Of("service")) n += l["op"] == op ? 1 : 0;
+  return n;
+}
+
+TEST(MediationHandlerSettings, TheDeploymentSetsTheAudienceAndTheFamilyProfileAndRefusesBadValues) {
+  struct Case {
+    const char* file;
+    Strings audience;
+    double interval;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"{}", {"SetChildDirectedTreatment true", "SetMaxAdContentRating G"}, 0.0, nullptr},
+      {R"({"childDirected": false, "maxAdContentRating": "T", "minSecondsBetweenFullScreenAds": 120})",
+       {"SetChildDirectedTreatment false", "SetMaxAdContentRating T"}, 120.0, nullptr},
+      {R"({"childDirected": "no"})", {"SetChildDirectedTreatment true", "SetMaxAdContentRating G"}, 0.0,
+       "childDirected must be true or false"},
+      {R"({"maxAdContentRating": "R"})", {"SetChildDirectedTreatment true", "SetMaxAdContentRating G"}, 0.0,
+       "maxAdContentRating must be one of"},
+      {R"({"minSecondsBetweenFullScreenAds": -1})", {"SetChildDirectedTreatment true", "SetMaxAdContentRating G"}, 0.0,
+       "minSecondsBetweenFullScreenAds must be"},
+      {R"({"adPlatform": "Vendor\nX"})", {"SetChildDirectedTreatment true", "SetMaxAdContentRating G"}, 0.0,
+       "adPlatform must be 1 to 40"},
+      {R"({"attributionMediationNetwork": "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
+       {"SetChildDirectedTreatment true", "SetMaxAdContentRating G"}, 0.0, "attributionMediationNetwork must be"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    std::ofstream(dir.path / "device.json") << c.file;
+    EngineOptions options;
+    options.deploymentSettingsFile = dir.path / "device.json";
+    AdHarness h(options);
+    MediationHandler& m = h.Boot();
+    Strings audience;
+    for (const std::string& call : h.sdk->calls)
+      if (call.starts_with("SetChildDirected") || call.starts_with("SetMaxAdContent")) audience.push_back(call);
+    EXPECT_EQ(audience, c.audience) << c.file;
+    EXPECT_EQ(m.MinSecondsBetweenFullScreenAds(), c.interval) << c.file;
+    if (c.refused) {
+      EXPECT_TRUE(testing::Logged(h.t.engine, std::string("device.json: ") + c.refused)) << c.file;
+    }
+    EXPECT_EQ(m.AdPlatform(), kSimAdNetworkName) << c.file;
+  }
+}
+
+TEST(MediationHandlerSettings, LogsWhereEachSettingCameFromAndTheDeviceFileWinsOverTheShippedOne) {
+  testing::TempDir dir;
+  std::ofstream(dir.path / "device.json") << R"({"InterstitialUnitId": "0123456789abcdef"})";
+  EngineOptions options;
+  options.deploymentSettingsFile = dir.path / "device.json";
+  options.dataDir = dir.path;
+  // The data folder's own file is read only when no device file is given.
+  std::ofstream(dir.path / "ads.json") << R"({"InterstitialUnitId": "ffffffffffffffff"})";
+  AdHarness h(options);
+  MediationHandler& m = h.Boot();
+  EXPECT_EQ(m.InterstitialUnitId, "0123456789abcdef");
+  EXPECT_TRUE(h.t.engine.Log().Contains("shipped ads.json: SdkKey set from the deployment settings"));
+  EXPECT_TRUE(h.t.engine.Log().Contains("device.json: InterstitialUnitId set from the deployment settings"));
+}
+
+TEST(MediationHandlerFamilyProfile, SkipsFullScreenRequestsInsideTheIntervalAfterTheLastOneClosed) {
+  testing::TempDir dir;
+  std::ofstream(dir.path / "family.json") << R"({"minSecondsBetweenFullScreenAds": 120})";
+  EngineOptions options;
+  options.deploymentSettingsFile = dir.path / "family.json";
+  AdHarness h(options);
+  MediationHandler& m = h.BootInitialized();
+  h.sdk->readyInterstitials.insert(kInter);
+  m.ShowInterstitial();
+  EXPECT_EQ(h.sdk->Count(Call("ShowInterstitial", kInter)), 1u) << "nothing closed yet: the first request is made";
+  h.sdk->events.interstitial.hidden.Raise(kInter, AdHarness::Info(kInter, "INTER"));
+  const double closed = h.t.engine.Now();
+  struct Step {
+    double after;
+    size_t shown;
+  };
+  // Seconds after the close, and interstitials shown by then.
+  for (const Step& s : {Step{1.0, 1}, Step{119.0, 1}, Step{121.0, 2}}) {
+    h.t.engine.Advance(closed + s.after - h.t.engine.Now());
+    m.ShowInterstitial();
+    EXPECT_EQ(h.sdk->Count(Call("ShowInterstitial", kInter)), s.shown) << s.after;
+  }
+  EXPECT_TRUE(testing::Logged(h.t.engine, "interstitial request skipped"));
+  EXPECT_EQ(ServiceCallCount(h, "ShowInterstitial"), 4u) << "a skipped request is still a request of the game";
+  // Any full-screen format closing starts the interval again, for every full-screen format.
+  h.sdk->events.appOpen.hidden.Raise(kAppOpen, AdHarness::Info(kAppOpen, "APPOPEN"));
+  h.sdk->readyAppOpen.insert(kAppOpen);
+  h.t.engine.Advance(10.0);
+  m.ShowAppOpen();
+  EXPECT_EQ(h.sdk->Count(Call("ShowAppOpenAd", kAppOpen)), 0u);
+  m.ShowInterstitial();
+  EXPECT_EQ(h.sdk->Count(Call("ShowInterstitial", kInter)), 2u);
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ class ScriptedAdSdk : public AdMediationSdk {
 
   std::string Name() const override { return "ScriptedAds"; }
   void SetHasUserConsent(bool consent) override { Record(std::string("SetHasUserConsent ") + (consent ? "true" : "false")); }
+  void SetChildDirectedTreatment(bool childDirected) override {
+    Record(std::string("SetChildDirectedTreatment ") + (childDirected ? "true" : "false"));
+  }
+  void SetMaxAdContentRating(AdContentRating rating) override {
+    Record(std::string("SetMaxAdContentRating ") + AdContentRatingName(rating));
+  }
   void SetSdkKey(const std::string& key) override {
     lastKey = key;
     Record("SetSdkKey");

@@ -48,6 +48,7 @@ class DeferredAnalyticsSdk : public AnalyticsSdk {
   void SetAnalyticsCollectionEnabled(bool) override {}
   void LogEvent(const std::string&) override {}
   void LogEvent(const std::string&, const std::vector<AnalyticsParam>&) override {}
+  void ResetAnalyticsData() override {}
 };
 
 TEST(AnalyticsHandler, RegistersItselfWhenCreatedAndCountsAsEmptyOnceItsSceneIsUnloaded) {
@@ -229,6 +230,7 @@ TEST(AnalyticsHandler, StoresTheCheckResultAndHandsBackFalseAgainAfterAFailedChe
 TEST(LogEventPlay, HandsTheEventToTheSdkThenWritesItsLogLine) {
   testing::TestEngine t;
   t.Load("Menu", HandlerScene("http://127.0.0.1:9/"));
+  StoreOf(t.engine).SetAnalyticsCollectionEnabled(true);
   t.Get<AnalyticsHandler>("Analytics").LogEventPlay("KeyboardModeSelected");
   const auto records = StoreOf(t.engine).Records();
   ASSERT_EQ(records.size(), 1u);
@@ -245,7 +247,7 @@ TEST(LogEventPlay, PassesTheSdkExceptionToItsCallerAndWritesNoLogLine) {
   EXPECT_THROW(t.Get<AnalyticsHandler>("Analytics").LogEventPlay("Not a name!"), std::invalid_argument);
   EXPECT_THROW(LogEvent("Not a name!"), std::invalid_argument);
   EXPECT_EQ(t.engine.Log().Count("FA_Not a name!"), 0u);
-  EXPECT_TRUE(StoreOf(t.engine).Records().empty());
+  EXPECT_TRUE(t.engine.Trace().Of("analytics").empty());
 }
 
 TEST(LogEventPlay, ThrowingFromAButtonIsContainedAtThatBoundaryAndTheNextBindingStillRuns) {
@@ -261,7 +263,7 @@ TEST(LogEventPlay, ThrowingFromAButtonIsContainedAtThatBoundaryAndTheNextBinding
   EXPECT_EQ(t.engine.Log().Count("FA_Bad-Name"), 0u);
   EXPECT_EQ(t.engine.Log().Count("FA_GoodName"), 1u);
   t.engine.Advance(1.0);
-  EXPECT_EQ(StoreOf(t.engine).Records().size(), 1u);
+  EXPECT_EQ(t.engine.Trace().Of("analytics").size(), 1u);
 }
 
 TEST(LogEvent, IsSkippedSilentlyWithoutALiveHandler) {
@@ -270,7 +272,7 @@ TEST(LogEvent, IsSkippedSilentlyWithoutALiveHandler) {
   t.Load("Plain", kEmptyScene);
   const size_t linesBefore = t.engine.Log().Lines().size();
   LogEvent("BallonsModeSelected");
-  EXPECT_TRUE(StoreOf(t.engine).Records().empty());
+  EXPECT_TRUE(t.engine.Trace().Of("analytics").empty());
   EXPECT_EQ(t.engine.Log().Lines().size(), linesBefore);
 }
 

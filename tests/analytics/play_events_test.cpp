@@ -16,11 +16,10 @@ namespace {
 
 using testing::Logged;
 
-// The events the local store received, in order.
+// The events the local store received, in order (written or, before collection is on, held).
 std::vector<std::string> Events(Engine& engine) {
   std::vector<std::string> out;
-  for (const std::string& r : dynamic_cast<AnalyticsStore&>(Analytics(engine)).Records())
-    out.push_back(nlohmann::json::parse(r)["event"].get<std::string>());
+  for (const auto& l : engine.Trace().Of("analytics")) out.push_back(l["analytics"].get<std::string>());
   return out;
 }
 

@@ -94,9 +94,15 @@ TEST(KeyboardModeRun, TappedKeysWriteIntoTheTextField) {
   ModeRun run = RunScene("keyboard", "Keyboard Typing", 3, steps);
   ASSERT_EQ(run.result.status, 0) << run.result.output;
   EXPECT_TRUE(Has(run.trace, "analytics", "KeyboardModePlay", nullptr));
-  EXPECT_TRUE(Has(run.trace, "text", "Canvas/TextField/Text", "hI 7"));
-  EXPECT_TRUE(Has(run.trace, "text", "Canvas/TextField/Text", "hI 7    "));
-  EXPECT_TRUE(Has(run.trace, "text", "Canvas/TextField/Text", "hI 7   \n"));
+  // What the child typed is not in the trace, only how long it is: "hI 7", a tab of four spaces,
+  // a backspace, then a line break.
+  std::vector<int> lengths;
+  for (const Json& l : run.trace) {
+    if (l.value("text", "") != "Canvas/TextField/Text") continue;
+    EXPECT_FALSE(l.contains("value")) << l.dump();
+    lengths.push_back(l["length"].get<int>());
+  }
+  EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, 8, 7, 8}));
 }
 
 TEST(VolumeModeRun, SlidersWakeTheirCharactersAndSetTheirLoudness) {

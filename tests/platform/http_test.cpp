@@ -175,3 +175,33 @@ TEST(HttpGet, AnswersPublicAddressesFromTheReachabilitySwitchWhenTheInternetIsSi
 
 }  // namespace
 }  // namespace tb
+
+namespace tb {
+namespace {
+
+TEST(HttpGet, EndsAnEndlessBodyAtTheCapAndCountsTheAnswerByItsStatus) {
+  testing::LocalHttpServer server;
+  testing::TestEngine t;
+  const HttpResult r = Fetch(t, server.Url("/endless"));
+  EXPECT_FALSE(r.networkError) << r.error;
+  EXPECT_EQ(r.responseCode, 200);
+  EXPECT_TRUE(r.bodyCut);
+  // What the server managed to push into socket buffers before the client hung up, not a gigabyte.
+  EXPECT_LT(server.Sent(), 64u * 1024 * 1024);
+  const HttpResult small = Fetch(t, server.Url("/ok"));
+  EXPECT_FALSE(small.bodyCut);
+}
+
+TEST(HttpGet, WhenTheInternetIsSimulatedFollowsRedirectsOnThisMachineOnly) {
+  testing::LocalHttpServer server;
+  testing::TestEngine t;
+  ASSERT_TRUE(t.engine.Options().simulateInternet);
+  const HttpResult local = Fetch(t, server.Url("/moved"));
+  EXPECT_EQ(local.responseCode, 200);
+  const HttpResult away = Fetch(t, server.Url("/away"));
+  EXPECT_TRUE(away.networkError) << "a redirect off this machine is not followed";
+  EXPECT_NE(away.responseCode, 200);
+}
+
+}  // namespace
+}  // namespace tb

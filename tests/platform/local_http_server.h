@@ -1,7 +1,9 @@
 #pragma once
 // A real HTTP server on 127.0.0.1 for tests of the HTTP client and the internet check:
 //   /ok 200, /error 500, /missing 404, /empty 204, /moved 302 to /ok,
-//   /slow answers only when the server is stopped (or after a minute), to let a client time out.
+//   /slow answers only when the server is stopped (or after a minute), to let a client time out,
+//   /endless 200 with a body that goes on (up to 1 GB) while the client reads,
+//   /away 302 to an address off this machine (192.0.2.1, a documentation address).
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,6 +40,19 @@ class LocalHttpServer {
       ++hits_;
       res.set_redirect("/ok");
     });
+    server_.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+      ++hits_;
+      res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+        static const std::string chunk(64 * 1024, 'x');
+        if (sent_ >= (1u << 30) || !sink.write(chunk.data(), chunk.size())) return false;
+        sent_ += chunk.size();
+        return true;
+      });
+    });
+    server_.Get("/away", [this](const httplib::Request&, httplib::Response& res) {
+      ++hits_;
+      res.set_redirect("http://192.0.2.1/ok");
+    });
     server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       ++hits_;
       std::unique_lock lock(mutex_);
@@ -63,6 +78,8 @@ class LocalHttpServer {
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   // Requests that reached a handler.
   int Hits() const { return hits_; }
+  // Body bytes /endless has handed to its connections.
+  size_t Sent() const { return sent_; }
 
   // An address on which nothing listens: a port that was free a moment ago.
   static std::string RefusedUrl() {
@@ -83,6 +100,7 @@ class LocalHttpServer {
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
+  std::atomic<size_t> sent_{0};
   std::atomic<int> hits_{0};
   std::mutex mutex_;
   std::condition_variable released_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/scene_file.h"
 #include "platform/ui/button.h"
 #include "probes.h"
@@ -126,6 +129,24 @@ TEST(SceneFiles, ARefusedLoadDuringPlayKeepsTheCurrentScene) {
   EXPECT_THROW(t.engine.Frame(), SceneError);
   EXPECT_NE(t.engine.Find("Keep"), nullptr);
   EXPECT_EQ(t.engine.SceneName(), "Good");
+}
+
+TEST(SceneNames, OnlyNamesOfFilesInsideTheSceneFolderAreLoaded) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path / "game/scenes");
+  std::ofstream(dir.path / "outside.json") << R"({"objects": []})";
+  std::ofstream(dir.path / "game/scenes/Music Memory Game.json") << R"({"objects": []})";
+  EngineOptions options;
+  options.assetsDir = dir.path / "game";
+  Engine engine(options);
+  for (const char* bad : {"../outside", "../../x", "/etc/passwd", "a/b", "", " lead", "x\ny", "..", "Menu\u00e9"})
+    EXPECT_THROW(engine.SceneText(bad), SceneError) << bad;
+  EXPECT_NO_THROW(engine.SceneText("Music Memory Game")) << "spaces are allowed";
+  EXPECT_TRUE(IsSceneName("MusicGameplayPortrait"));
+  EXPECT_TRUE(IsSceneName("Coloring Shape"));
+  EXPECT_FALSE(IsSceneName(std::string(101, 'a')));
+  engine.LoadScene("../outside");
+  EXPECT_THROW(engine.Frame(), SceneError);
 }
 
 }  // namespace

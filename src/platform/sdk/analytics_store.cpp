@@ -104,11 +104,32 @@ void CheckName(const std::string& name, const char* what) {
 AnalyticsStore::AnalyticsStore(Engine& engine) : engine_(engine) {
   LoadInstallId();
   OpenFile();
+  engine_.AddSystem(this);
 }
 
 AnalyticsStore::~AnalyticsStore() {
+  engine_.RemoveSystem(this);
   WaitForDependencyChecks();
+  if (collectionEnabled_) WriteHeld();
   if (fd_ >= 0) ::close(fd_);
+}
+
+void AnalyticsStore::Advance(double, double) {
+  WaitForDependencyChecks();
+  if (collectionEnabled_ && !held_.empty()) WriteHeld();
+}
+
+void AnalyticsStore::WriteHeld() {
+  const size_t count = held_.size();
+  while (!held_.empty()) {
+    HeldEvent e = std::move(held_.front());
+    held_.pop_front();
+    Append(e.line, e.event);
+  }
+  std::string text = "analytics collection is on: " + std::to_string(count) + " held events written";
+  if (dropped_ > 0) text += ", " + std::to_string(dropped_) + " older ones were dropped";
+  engine_.Log().Info(text);
+  dropped_ = 0;
 }
 
 bool AnalyticsStore::IsValidName(std::string_view name) {
@@ -258,17 +279,31 @@ void AnalyticsStore::LogEvent(const std::string& name, const std::vector<Analyti
     }
     record["params"] = std::move(values);
   }
-  Append(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-
+  // The moment the game logs the event, whether or not it is written now.
   Tracer& trace = engine_.Trace();
   if (trace.Active()) {
     nlohmann::json line = {{"analytics", name}};
     if (!params.empty()) line["params"] = std::move(traced);
     trace.Write(std::move(line));
   }
+
+  std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (!collectionEnabled_) {
+    held_.push_back(HeldEvent{std::move(text), name});
+    if (held_.size() > kMaxHeldEvents) {
+      held_.pop_front();
+      if (dropped_++ == 0)
+        engine_.Log().Warning("analytics collection is off: more than " + std::to_string(kMaxHeldEvents) +
+                              " events held; the oldest are dropped");
+    }
+    return;
+  }
+  // Events held before collection came on go first, so the file keeps the order they were logged.
+  if (!held_.empty()) WriteHeld();
+  Append(text, name);
 }
 
-void AnalyticsStore::Append(const std::string& line) {
+void AnalyticsStore::Append(const std::string& line, const std::string& event) {
   std::lock_guard lock(recordsMutex_);
   records_.push_back(line);
   if (fd_ < 0) return;
@@ -278,6 +313,8 @@ void AnalyticsStore::Append(const std::string& line) {
   // One write per record, then synced: once this returns the record survives a kill or a crash.
   if (WriteFully(fd_, out.data(), out.size()) && ::fdatasync(fd_) == 0) {
     reportedWriteError_ = false;
+    Tracer& trace = engine_.Trace();
+    if (trace.Active()) trace.Write({{"stored", "analytics"}, {"event", event}});
     return;
   }
   const int err = errno;
@@ -287,6 +324,22 @@ void AnalyticsStore::Append(const std::string& line) {
     reportedWriteError_ = true;
     engine_.Log().Error("could not write an analytics record to " + file_.string() + ": " + std::strerror(err));
   }
+}
+
+void AnalyticsStore::ResetAnalyticsData() {
+  held_.clear();
+  dropped_ = 0;
+  std::lock_guard lock(recordsMutex_);
+  records_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  file_.clear();
+  installId_ = MakeInstallId();
+  const std::filesystem::path& dir = engine_.DataDir();
+  if (dir.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(dir / kFileName, ec);
+  std::filesystem::remove(dir / kInstallIdFileName, ec);
 }
 
 std::vector<std::string> AnalyticsStore::Records() const {

@@ -1,10 +1,13 @@
 #pragma once
 // The local analytics store: the stand-in behind the analytics SDK interface. Every event becomes
 // one JSON line (UTC time, install id, event name, parameters in order) appended to
-// analytics.jsonl in the data folder, and is on disk before the log call returns. The install id
-// is random, made once per install and kept beside it. With no data folder, records are kept in
-// memory only.
+// analytics.jsonl in the data folder, and is on disk before the log call returns. While collection
+// is off (before consent and before the game enables it) events are only held in memory, at most
+// kMaxHeldEvents of them (the oldest dropped first), and written in order once it is switched on;
+// nothing is written while it is off. The install id is random, made once per install and kept
+// beside it. With no data folder, records are kept in memory only.
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -14,13 +17,15 @@
 #include <vector>
 
 #include "platform/analytics_sdk.h"
+#include "platform/engine.h"
 
 namespace tb {
 
-class AnalyticsStore : public AnalyticsSdk {
+class AnalyticsStore : public AnalyticsSdk, public FrameSystem {
  public:
   static constexpr const char* kFileName = "analytics.jsonl";
   static constexpr const char* kInstallIdFileName = "analytics_install_id";
+  static constexpr size_t kMaxHeldEvents = 1000;
 
   explicit AnalyticsStore(Engine& engine);
   ~AnalyticsStore() override;
@@ -33,6 +38,9 @@ class AnalyticsStore : public AnalyticsSdk {
   void SetAnalyticsCollectionEnabled(bool enabled) override;
   void LogEvent(const std::string& name) override;
   void LogEvent(const std::string& name, const std::vector<AnalyticsParam>& params) override;
+  // Drops the held events and the records, deletes the file and the install id file, and keeps
+  // whatever comes later in memory only, under a new install id, until the next start.
+  void ResetAnalyticsData() override;
 
   // 1 to 40 letters, digits and underscores, starting with a letter.
   static bool IsValidName(std::string_view name);
@@ -44,6 +52,13 @@ class AnalyticsStore : public AnalyticsSdk {
   int DependencyChecksStarted() const { return checksStarted_; }
   bool HasDefaultInstance() const { return defaultInstance_; }
   bool CollectionEnabled() const { return collectionEnabled_; }
+  // Events logged while collection is off and not written yet; those dropped past the bound.
+  size_t HeldEvents() const { return held_.size(); }
+  size_t DroppedEvents() const { return dropped_; }
+
+  // Step 4 of the frame: lets dependency checks finish (they take no time here, so the moment
+  // collection turns on is the same in every run), then writes the held events once it is on.
+  void Advance(double dt, double wallDt) override;
 
   const std::string& InstallId() const { return installId_; }
   // Empty when records are kept in memory only.
@@ -54,7 +69,17 @@ class AnalyticsStore : public AnalyticsSdk {
  private:
   void OpenFile();
   void LoadInstallId();
-  void Append(const std::string& line);
+  // Writes one record; the `stored` trace line marks it durable.
+  void Append(const std::string& line, const std::string& event);
+  void WriteHeld();
+
+  struct HeldEvent {
+    std::string line;
+    std::string event;
+  };
+  // Main thread only.
+  std::deque<HeldEvent> held_;
+  size_t dropped_ = 0;
 
   Engine& engine_;
   std::filesystem::path file_;

@@ -118,6 +118,18 @@ bool AttributionStore::OpenFile() {
   return true;
 }
 
+void AttributionStore::ForgetMe() {
+  records_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  installId_ = RandomInstallId();
+  if (file_.empty()) return;
+  file_.clear();
+  std::error_code ec;
+  std::filesystem::remove(engine_.DataDir() / kFileName, ec);
+  std::filesystem::remove(engine_.DataDir() / kInstallIdFileName, ec);
+}
+
 void AttributionStore::LogAdRevenue(const AdRevenueRecord& record) {
   records_.push_back(record);
 
@@ -146,8 +158,12 @@ void AttributionStore::LogAdRevenue(const AdRevenueRecord& record) {
 
   if (file_.empty() || !OpenFile()) return;
   const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  if (!WriteAll(fd_, text) || ::fsync(fd_) != 0)
+  if (!WriteAll(fd_, text) || ::fsync(fd_) != 0) {
     engine_.Log().Error("attribution store: cannot write " + file_.string() + ": " + std::strerror(errno));
+    return;
+  }
+  if (trace.Active())
+    trace.Write({{"stored", "attribution"}, {"monetizationNetwork", record.monetizationNetwork}, {"revenue", record.revenue}});
 }
 
 }  // namespace tb

@@ -22,6 +22,9 @@ class AttributionStore : public AttributionSdk {
   AttributionStore& operator=(const AttributionStore&) = delete;
 
   void LogAdRevenue(const AdRevenueRecord& record) override;
+  // Drops the records, deletes the file and the install id file, and keeps whatever comes later
+  // in memory only, under a new install id, until the next start.
+  void ForgetMe() override;
 
   // Every record logged in this process, in order.
   const std::vector<AdRevenueRecord>& Records() const { return records_; }

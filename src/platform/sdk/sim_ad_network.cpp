@@ -169,6 +169,20 @@ void SimAdNetwork::SetHasUserConsent(bool consent) {
   TraceCall("SetHasUserConsent", {{"consent", consent}});
 }
 
+void SimAdNetwork::SetChildDirectedTreatment(bool childDirected) {
+  childDirected_ = childDirected;
+  TraceCall("SetChildDirectedTreatment", {{"childDirected", childDirected}});
+}
+
+void SimAdNetwork::SetMaxAdContentRating(AdContentRating rating) {
+  maxRating_ = rating;
+  TraceCall("SetMaxAdContentRating", {{"maxAdContentRating", AdContentRatingName(rating)}});
+}
+
+Json SimAdNetwork::AudienceJson() const {
+  return {{"consent", consent_}, {"childDirected", childDirected_}, {"maxAdContentRating", AdContentRatingName(maxRating_)}};
+}
+
 void SimAdNetwork::SetSdkKey(const std::string& key) {
   sdkKey_ = key;
   // Only whether a key was given: the key itself is a secret.
@@ -184,6 +198,7 @@ void SimAdNetwork::InitializeSdk() {
 
 void SimAdNetwork::Draw(AdFormat format, const std::string& adUnitId, double& due, bool& fills, ErrorInfo& error,
                         AdInfo& info) {
+  requests_.push_back(AdRequest{format, adUnitId, consent_, childDirected_, maxRating_});
   const double span = settings_.loadSecondsMax - settings_.loadSecondsMin;
   due = wall_ + settings_.loadSecondsMin + span * Uniform();
   const double fillDraw = Uniform();
@@ -218,14 +233,18 @@ void SimAdNetwork::Load(AdFormat format, const std::string& adUnitId) {
       TraceCall(call.c_str(), {{"unit", adUnitId}, {"ignored", "loading"}});
       return;
     }
-    TraceCall(call.c_str(), {{"unit", adUnitId}});
+    Json details = AudienceJson();
+    details["unit"] = adUnitId;
+    TraceCall(call.c_str(), std::move(details));
     Slot next;
     next.state = SlotState::Loading;
     Draw(format, adUnitId, next.due, next.fills, next.error, next.info);
     pendingAfterShow_[{format, adUnitId}] = next;
     return;
   }
-  TraceCall(call.c_str(), {{"unit", adUnitId}});
+  Json details = AudienceJson();
+  details["unit"] = adUnitId;
+  TraceCall(call.c_str(), std::move(details));
   slot.state = SlotState::Loading;
   Draw(format, adUnitId, slot.due, slot.fills, slot.error, slot.info);
 }
@@ -331,9 +350,10 @@ void SimAdNetwork::CompleteLoad(const Key& key) {
 }
 
 void SimAdNetwork::CreateView(AdFormat format, const std::string& adUnitId, AdPosition position) {
-  TraceCall(format == AdFormat::MRec ? "CreateMRec" : "CreateBanner",
-            {{"unit", adUnitId}, {"position", AdPositionName(position)}});
   View& view = views_[{format, adUnitId}];
+  Json details{{"unit", adUnitId}, {"position", AdPositionName(position)}};
+  if (!view.state.loaded && !view.loading) details.update(AudienceJson());
+  TraceCall(format == AdFormat::MRec ? "CreateMRec" : "CreateBanner", std::move(details));
   view.state.format = format;
   view.state.adUnitId = adUnitId;
   // Creating a view again for its unit moves the one view; a view without an ad starts loading.

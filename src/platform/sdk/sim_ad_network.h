@@ -74,6 +74,8 @@ class SimAdNetwork : public AdMediationSdk, public FrameSystem {
 
   std::string Name() const override { return kSimAdNetworkName; }
   void SetHasUserConsent(bool consent) override;
+  void SetChildDirectedTreatment(bool childDirected) override;
+  void SetMaxAdContentRating(AdContentRating rating) override;
   void SetSdkKey(const std::string& key) override;
   void InitializeSdk() override;
 
@@ -109,6 +111,17 @@ class SimAdNetwork : public AdMediationSdk, public FrameSystem {
   bool HasSdkKey() const { return !sdkKey_.empty(); }
   const std::string& BannerExtraParameter(const std::string& adUnitId, const std::string& key) const;
 
+  // One ad request (a full-screen load, or a banner or medium rectangle load or refresh) with the
+  // audience it carried.
+  struct AdRequest {
+    AdFormat format = AdFormat::Interstitial;
+    std::string adUnitId;
+    bool consent = false;
+    bool childDirected = false;
+    AdContentRating maxRating = AdContentRating::G;
+  };
+  const std::vector<AdRequest>& Requests() const { return requests_; }
+
  private:
   enum class SlotState { Idle, Loading, Ready, Showing };
   struct Slot {
@@ -138,7 +151,10 @@ class SimAdNetwork : public AdMediationSdk, public FrameSystem {
   void CreateView(AdFormat format, const std::string& adUnitId, AdPosition position);
   void SetViewShown(AdFormat format, const std::string& adUnitId, bool shown);
   void MoveView(AdFormat format, const std::string& adUnitId, AdPosition position);
-  // Draws whether a load fills, when it completes and who serves it.
+  // Draws whether a load fills, when it completes and who serves it; every draw is one request to
+  // the network and is recorded with its audience.
+  // The audience every request carries, as trace fields.
+  nlohmann::json AudienceJson() const;
   void Draw(AdFormat format, const std::string& adUnitId, double& due, bool& fills, ErrorInfo& error, AdInfo& info);
   void CompleteLoad(const Key& key);
   void CompleteViewLoad(const Key& key);
@@ -158,6 +174,10 @@ class SimAdNetwork : public AdMediationSdk, public FrameSystem {
   std::mt19937_64 rng_;
   double wall_ = 0.0;
   bool consent_ = false;
+  // As a real SDK starts before it is told: an adult audience until the app says otherwise.
+  bool childDirected_ = false;
+  AdContentRating maxRating_ = AdContentRating::MA;
+  std::vector<AdRequest> requests_;
   std::string sdkKey_;
   bool initializing_ = false;
   bool initialized_ = false;

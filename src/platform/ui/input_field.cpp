@@ -24,7 +24,15 @@ void InputField::SetText(std::string value) {
   if (characterLimit > 0) TruncateUtf8(value, static_cast<size_t>(characterLimit));
   text = std::move(value);
   Tracer& trace = GetEngine().Trace();
-  if (trace.Active()) trace.Write({{"text", Object().Path()}, {"value", text}});
+  if (!trace.Active()) return;
+  if (trace.RecordsTypedText()) {
+    trace.Write({{"text", Object().Path()}, {"value", text}});
+    return;
+  }
+  size_t characters = 0;
+  for (char c : text)
+    if (!IsContinuationByte(c)) ++characters;
+  trace.Write({{"text", Object().Path()}, {"length", characters}});
 }
 
 InputField* InputField::FocusedField(Engine& engine) { return dynamic_cast<InputField*>(engine.Events().Focus()); }

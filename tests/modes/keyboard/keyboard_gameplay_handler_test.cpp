@@ -168,15 +168,27 @@ TEST_F(KeyboardGameplayHandlerTest, EnterAppendsALineFeedAndNoCarriageReturn) {
   EXPECT_EQ(Field().GetText().find('\r'), std::string::npos);
 }
 
-TEST_F(KeyboardGameplayHandlerTest, EveryKeyThatChangesTheTextIsTraced) {
-  t.engine.Trace().Clear();
-  Press("o");
-  Press("k");
-  Press("CAPSLOCK");
-  const auto lines = t.engine.Trace().Of("text");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0]["value"], "o");
-  EXPECT_EQ(lines[1]["value"], "ok");
+TEST_F(KeyboardGameplayHandlerTest, EveryKeyThatChangesTheTextIsTracedAsItsLengthUnlessTypedTextIsRecorded) {
+  for (bool record : {false, true}) {
+    t.engine.Trace().RecordTypedText(record);
+    Field().SetText("");
+    t.engine.Trace().Clear();
+    Press("o");
+    Press("k");
+    Press("CAPSLOCK");
+    Field().AppendText("\u00e9");
+    const auto lines = t.engine.Trace().Of("text");
+    ASSERT_EQ(lines.size(), 3u) << record;
+    if (record) {
+      EXPECT_EQ(lines[0]["value"], "o");
+      EXPECT_EQ(lines[2]["value"], "ok\u00e9");
+    } else {
+      // Characters, not bytes; and nothing of what was typed.
+      EXPECT_EQ(lines[0]["length"], 1);
+      EXPECT_EQ(lines[2]["length"], 3);
+      for (const auto& l : lines) EXPECT_FALSE(l.contains("value")) << l.dump();
+    }
+  }
 }
 
 struct TailCase {

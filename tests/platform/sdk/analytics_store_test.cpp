@@ -37,6 +37,13 @@ AnalyticsStore& StoreOf(Engine& engine) {
   return *store;
 }
 
+// The store with collection switched on, as the game does once the SDK's dependencies are available.
+AnalyticsStore& CollectingStoreOf(Engine& engine) {
+  AnalyticsStore& store = StoreOf(engine);
+  store.SetAnalyticsCollectionEnabled(true);
+  return store;
+}
+
 std::string ReadAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;
@@ -59,7 +66,7 @@ TEST(AnalyticsStore, AppendsEachEventAsOneJsonLineWithUtcTimeInstallIdNameAndPar
   testing::TestEngine t(WithData(dir.path));
   t.engine.Utc().Fake(std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7} +
                       std::chrono::milliseconds{250});
-  AnalyticsStore& store = StoreOf(t.engine);
+  AnalyticsStore& store = CollectingStoreOf(t.engine);
   store.LogEvent("BallonsModePlay");
   store.LogEvent("ad_impression", {{"ad_platform", std::string("AppLovin")},
                                    {"value", 0.25},
@@ -113,7 +120,7 @@ TEST(AnalyticsStore, ReplacesAnUnreadableInstallIdWithAWarning) {
 
 TEST(AnalyticsStore, KeepsRecordsInMemoryOnlyWithoutADataFolder) {
   testing::TestEngine t;
-  AnalyticsStore& store = StoreOf(t.engine);
+  AnalyticsStore& store = CollectingStoreOf(t.engine);
   store.LogEvent("KeyboardModePlay");
   EXPECT_TRUE(store.File().empty());
   ASSERT_EQ(store.Records().size(), 1u);
@@ -130,7 +137,7 @@ class AnalyticsEventNames : public ::testing::TestWithParam<NameCase> {};
 TEST_P(AnalyticsEventNames, AreAcceptedOnlyWhenTheyFollowTheNamingRules) {
   TempDir dir;
   testing::TestEngine t(WithData(dir.path));
-  AnalyticsStore& store = StoreOf(t.engine);
+  AnalyticsStore& store = CollectingStoreOf(t.engine);
   const NameCase& c = GetParam();
   if (c.valid) {
     EXPECT_NO_THROW(store.LogEvent(c.name));
@@ -156,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AnalyticsStore, RefusesAParameterNamedTwice) {
   testing::TestEngine t;
-  AnalyticsStore& store = StoreOf(t.engine);
+  AnalyticsStore& store = CollectingStoreOf(t.engine);
   EXPECT_THROW(store.LogEvent("ad_impression", {{"value", 1.0}, {"value", 2.0}}), std::invalid_argument);
   EXPECT_TRUE(store.Records().empty());
 }
@@ -200,7 +207,7 @@ TEST(AnalyticsStore, CutsAPartialRecordLeftByAKilledProcessAndStartsTheNextOnIts
   const std::string whole = R"({"event":"one"})" "\n" R"({"event":"two"})" "\n";
   std::ofstream(dir.path / AnalyticsStore::kFileName, std::ios::binary) << whole << R"({"event":"thr)";
   testing::TestEngine t(WithData(dir.path));
-  StoreOf(t.engine).LogEvent("four");
+  CollectingStoreOf(t.engine).LogEvent("four");
   std::string tail;
   const auto lines = WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName), &tail);
   ASSERT_EQ(lines.size(), 3u);
@@ -228,6 +235,7 @@ TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndL
       ::close(pipeFds[0]);
       Engine engine(WithData(dir.path));
       AnalyticsSdk& sdk = Analytics(engine);
+      sdk.SetAnalyticsCollectionEnabled(true);
       for (int seq = round * 1000000;; ++seq) {
         // Records of varying length, some longer than a memory page.
         sdk.LogEvent("durability_probe", {{"seq", static_cast<double>(seq)}, {"pad", std::string(seq % 5000, 'x')}});
@@ -264,6 +272,63 @@ TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndL
     const json record = json::parse(line);
     EXPECT_EQ(record["install_id"], id);
   }
+}
+
+TEST(AnalyticsStore, HoldsEventsInMemoryWhileCollectionIsOffAndWritesThemInOrderOnceItIsOn) {
+  TempDir dir;
+  testing::TestEngine t(WithData(dir.path));
+  AnalyticsStore& store = StoreOf(t.engine);
+  store.LogEvent("first");
+  store.LogEvent("second", {{"value", 1.0}});
+  t.engine.RunFrames(3);
+  EXPECT_EQ(ReadAll(dir.path / AnalyticsStore::kFileName), "") << "nothing written while collection is off";
+  EXPECT_TRUE(store.Records().empty());
+  EXPECT_EQ(store.HeldEvents(), 2u);
+  EXPECT_EQ(t.engine.Trace().Of("analytics").size(), 2u) << "logged events are traced when they are logged";
+  EXPECT_TRUE(t.engine.Trace().Of("stored").empty());
+
+  // Switched on from a worker thread, as the dependency check's continuation does.
+  store.CheckAndFixDependenciesAsync([&store](DependencyStatus) { store.SetAnalyticsCollectionEnabled(true); });
+  t.engine.RunFrames(1);
+  store.LogEvent("third");
+  std::vector<std::string> names;
+  for (const std::string& line : WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName)))
+    names.push_back(json::parse(line)["event"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
+  std::vector<std::string> stored;
+  for (const json& l : t.engine.Trace().Of("stored")) {
+    EXPECT_EQ(l["stored"], "analytics");
+    stored.push_back(l["event"]);
+  }
+  EXPECT_EQ(stored, names);
+  EXPECT_EQ(store.HeldEvents(), 0u);
+}
+
+TEST(AnalyticsStore, HoldsAtMostAThousandEventsDroppingTheOldestAndCountsThemInTheLog) {
+  TempDir dir;
+  testing::TestEngine t(WithData(dir.path));
+  AnalyticsStore& store = StoreOf(t.engine);
+  const size_t logged = AnalyticsStore::kMaxHeldEvents + 5;
+  for (size_t i = 0; i < logged; ++i) store.LogEvent("held", {{"seq", static_cast<double>(i)}});
+  EXPECT_EQ(store.HeldEvents(), AnalyticsStore::kMaxHeldEvents);
+  EXPECT_EQ(store.DroppedEvents(), 5u);
+  store.SetAnalyticsCollectionEnabled(true);
+  t.engine.RunFrames(1);
+  const auto lines = WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName));
+  ASSERT_EQ(lines.size(), AnalyticsStore::kMaxHeldEvents);
+  EXPECT_EQ(json::parse(lines.front())["params"]["seq"], 5);
+  EXPECT_EQ(json::parse(lines.back())["params"]["seq"], static_cast<double>(logged - 1));
+  EXPECT_TRUE(Logged(t.engine, "1000 held events written, 5 older ones were dropped"));
+}
+
+TEST(AnalyticsStore, NeverWritesEventsLoggedWhileCollectionStaysOff) {
+  TempDir dir;
+  {
+    testing::TestEngine t(WithData(dir.path));
+    StoreOf(t.engine).LogEvent("never");
+    t.engine.RunFrames(2);
+  }
+  EXPECT_EQ(ReadAll(dir.path / AnalyticsStore::kFileName), "");
 }
 
 }  // namespace

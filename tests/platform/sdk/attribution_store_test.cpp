@@ -120,5 +120,22 @@ TEST(AttributionStore, AnUnwritableFolderIsLoggedAndTheRecordKept) {
   EXPECT_GE(errors, 1u);
 }
 
+TEST(AttributionStore, TracesEachRecordAsStoredOnlyOnceItIsOnDisk) {
+  TempDir dir;
+  testing::TestEngine t([&] {
+    EngineOptions o;
+    o.dataDir = dir.path;
+    return o;
+  }());
+  AttributionStore(t.engine).LogAdRevenue(Record(0.5, "e2b9f4170c6d3a58", "INTER"));
+  const auto stored = t.engine.Trace().Of("stored");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["stored"], "attribution");
+  EXPECT_EQ(FileLines(dir.path / AttributionStore::kFileName).size(), 1u);
+  testing::TestEngine memory;
+  AttributionStore inMemory(memory.engine);
+  inMemory.LogAdRevenue(Record(0.5, "e2b9f4170c6d3a58", "INTER"));
+  EXPECT_TRUE(memory.engine.Trace().Of("stored").empty()) << "nothing is stored without a data folder";
+}
 }  // namespace
 }  // namespace tb

@@ -356,5 +356,35 @@ TEST(SimAdNetworkSettings, AppliesGoodSettings) {
   EXPECT_EQ(s.failNextLoads, 3);
 }
 
+TEST(SimAdNetwork, EveryRequestCarriesTheAudienceItWasToldBeforeItStarted) {
+  SimHarness h(1, Json{{"fillRate", 0.5}, {"refreshSeconds", 2.0}, {"viewRetrySeconds", 1.0}});
+  h.sim->SetHasUserConsent(false);
+  h.sim->SetChildDirectedTreatment(true);
+  h.sim->SetMaxAdContentRating(AdContentRating::G);
+  h.sim->InitializeSdk();
+  h.t.engine.Advance(2.0);
+  h.sim->LoadInterstitial("i");
+  h.sim->LoadAppOpenAd("a");
+  h.sim->LoadRewardedAd("r");
+  h.sim->CreateBanner("b", AdPosition::TopCenter);
+  h.sim->ShowBanner("b");
+  // Refreshes and retries of the banner are requests too.
+  h.t.engine.Advance(20.0);
+  ASSERT_GT(h.sim->Requests().size(), 6u);
+  for (const auto& r : h.sim->Requests()) {
+    EXPECT_TRUE(r.childDirected) << r.adUnitId;
+    EXPECT_EQ(r.maxRating, AdContentRating::G) << r.adUnitId;
+    EXPECT_FALSE(r.consent) << r.adUnitId;
+  }
+  size_t traced = 0;
+  for (const Json& l : h.SdkLines()) {
+    const std::string call = l.value("call", "");
+    if (!call.starts_with("Load") || l.contains("ignored")) continue;
+    ++traced;
+    EXPECT_EQ(l["childDirected"], true) << l.dump();
+    EXPECT_EQ(l["maxAdContentRating"], "G") << l.dump();
+  }
+  EXPECT_EQ(traced, 3u);
+}
 }  // namespace
 }  // namespace tb
