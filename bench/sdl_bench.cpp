@@ -4,7 +4,7 @@
 #include <sys/resource.h>
 
 #include "platform/engine.h"
-#include "platform/sdl/sdl_app.h"
+#include "platform/sdl/offscreen_backend.h"
 
 namespace {
 
@@ -26,10 +26,11 @@ EngineOptions Phone() {
 void BM_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     Engine engine(Phone());
-    auto app = sdl::App::Offscreen(engine);
+    sdl::OffscreenBackend app;
+    app.Open(engine);
     engine.LoadSceneNow("PreSplash");
     engine.Frame();
-    app->Render();
+    app.Render();
   }
   state.counters["peak_MB"] = PeakMegabytes();
 }
@@ -37,14 +38,15 @@ BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DrawMusicStage(benchmark::State& state) {
   Engine engine(Phone());
-  auto app = sdl::App::Offscreen(engine);
+  sdl::OffscreenBackend app;
+  app.Open(engine);
   engine.Prefs().SetInt("tambolyportraittutorialwatched", 1);
   engine.LoadSceneNow("MusicGameplayPortrait");
   engine.Advance(1.0);
-  app->Render();  // rasterises and caches the sprites
+  app.Render();  // rasterises and caches the sprites
   for (auto _ : state) {
     engine.Frame();
-    app->Render();
+    app.Render();
   }
   state.counters["peak_MB"] = PeakMegabytes();
 }

@@ -14,15 +14,14 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/backend.h"
 #include "platform/engine.h"
 #include "platform/headless/script.h"
 #include "platform/registry.h"
+#include "platform/run_loop.h"
 #include "platform/scene_file.h"
-#include "platform/ui/rect_math.h"
-#ifdef TINYBAND_HAS_SDL
-#include "platform/sdl/sdl_app.h"
-#endif
 #include "platform/sdk/sim_ad_network.h"
+#include "platform/ui/rect_math.h"
 
 namespace {
 
@@ -104,6 +103,30 @@ void EnsureWritableDir(const fs::path& dir) {
   if (::access(dir.c_str(), W_OK | X_OK) != 0) throw BadInput("the data folder " + dir.string() + " is not writable");
 }
 
+// Scripts, scenes, options and files named on the command line: the caller's mistake, status 2.
+bool IsBadInput(const std::exception& e) {
+  return dynamic_cast<const BadInput*>(&e) || dynamic_cast<const tb::ScriptError*>(&e) ||
+         dynamic_cast<const tb::SceneError*>(&e) || dynamic_cast<const std::invalid_argument*>(&e);
+}
+
+// A window, or headless: with the offscreen renderer when this build has one, so that scripts
+// can take screenshots.
+std::unique_ptr<tb::Backend> OpenBackend(Engine& engine, bool headless, bool screenshotsAsked) {
+  if (!headless) {
+    std::unique_ptr<tb::Backend> window = tb::MakeBackend("window");
+    if (!window) throw BadInput("this build has no window backend; run with --headless");
+    if (!window->Open(engine)) throw BadInput("cannot open a window (" + window->Error() + "); try --headless");
+    return window;
+  }
+  if (std::unique_ptr<tb::Backend> offscreen = tb::MakeBackend("offscreen")) {
+    if (offscreen->Open(engine)) return offscreen;
+    if (screenshotsAsked) throw BadInput("cannot draw screenshots (" + offscreen->Error() + ")");
+  }
+  std::unique_ptr<tb::Backend> plain = tb::MakeBackend("headless");
+  plain->Open(engine);
+  return plain;
+}
+
 int Run(int argc, char** argv) {
   CLI::App app{"Tiny Band: a music game for young children"};
   app.set_version_flag("--version", std::string("tinyband ") + TINYBAND_VERSION);
@@ -167,64 +190,28 @@ int Run(int argc, char** argv) {
       for (const auto& [key, value] : script->prefs) engine.Prefs().SetInt(key, value);
     }
 
-#ifdef TINYBAND_HAS_SDL
-    std::unique_ptr<tb::sdl::App> sdlApp = headless ? tb::sdl::App::Offscreen(engine) : tb::sdl::App::Window(engine);
-    if (!sdlApp && !headless)
-      throw BadInput(std::string("cannot open a window (") + tb::sdl::LastError() + "); try --headless");
-    if (!sdlApp && !screenshotDir.empty())
-      throw BadInput(std::string("cannot draw screenshots (") + tb::sdl::LastError() + ")");
-#else
-    if (!headless) throw BadInput("this build has no window backend; run with --headless");
-#endif
+    std::unique_ptr<tb::Backend> backend = OpenBackend(engine, headless, !screenshotDir.empty());
+    tb::RunLoop loop(engine, *backend);
     if (script && !script->ads.is_null()) tb::ConfigureSimAdNetwork(engine, script->ads);
-
     std::optional<tb::ScriptRunner> runner;
     if (script) {
       runner.emplace(engine, *script);
       runner->centerOf = [](const tb::SceneObject& o) { return tb::ScreenCenter(o); };
       runner->screenshotDir = screenshotDir.empty() ? fs::path(".") : fs::path(screenshotDir);
-#ifdef TINYBAND_HAS_SDL
-      if (tb::sdl::App* sdlRaw = sdlApp.get())
-        runner->screenshot = [sdlRaw](const fs::path& file) { return sdlRaw->Screenshot(file); };
-#endif
+      if (backend->CanScreenshot())
+        runner->screenshot = [&backend](const fs::path& file) { return backend->Screenshot(file); };
+      loop.beforeFrame = [&runner] { return runner->RunDue(); };
     }
-    const double stopAt = until ? *until : (script ? script->LastStepTime() + 5.0 : (headless ? 30.0 : 1e12));
+    loop.stopAt = until ? *until : (script ? script->LastStepTime() + 5.0 : (headless ? 30.0 : 1e12));
 
     engine.LoadSceneNow(first);
-    bool running = true;
-    while (running && engine.FrameTime() < stopAt - 1e-9) {
-#ifdef TINYBAND_HAS_SDL
-      if (sdlApp && !sdlApp->BeginFrame()) break;
-      const int due = sdlApp ? sdlApp->FramesDue() : 1;
-#else
-      const int due = 1;
-#endif
-      for (int i = 0; i < due && engine.FrameTime() < stopAt - 1e-9; ++i) {
-        if (runner && !runner->RunDue()) {
-          running = false;
-          break;
-        }
-        engine.Frame();
-      }
-#ifdef TINYBAND_HAS_SDL
-      if (sdlApp) sdlApp->EndFrame();
-#endif
-    }
-    engine.Prefs().Flush();
+    loop.Run();
     return 0;
-  } catch (const BadInput& e) {
-    std::cerr << "tinyband: " << e.what() << "\n";
-    return kBadInput;
-  } catch (const tb::ScriptError& e) {
-    std::cerr << "tinyband: " << e.what() << "\n";
-    return kBadInput;
-  } catch (const tb::SceneError& e) {
-    std::cerr << "tinyband: " << e.what() << "\n";
-    return kBadInput;
-  } catch (const std::invalid_argument& e) {
-    std::cerr << "tinyband: " << e.what() << "\n";
-    return kBadInput;
   } catch (const std::exception& e) {
+    if (IsBadInput(e)) {
+      std::cerr << "tinyband: " << e.what() << "\n";
+      return kBadInput;
+    }
     std::cerr << "tinyband: internal error: " << e.what() << "\n";
     return kInternal;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/backend.h"
 #include "platform/component.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -38,16 +39,6 @@ class FrameSystem {
   // `dt` is the game time that passed (0 while the game is paused); `wallDt` the frame's length,
   // which passes while the game is paused too.
   virtual void Advance(double dt, double wallDt) = 0;
-};
-
-// Draws frames and feeds platform input; the headless backend draws nothing.
-class Backend {
- public:
-  virtual ~Backend() = default;
-  // Step 2, before the event system dispatches: turn platform events into pointer events.
-  virtual void PollInput() {}
-  // Step 6: draw the frame.
-  virtual void Present() {}
 };
 
 struct EngineOptions {
@@ -144,6 +135,7 @@ class Engine {
   const EngineOptions& Options() const { return options_; }
   const std::filesystem::path& DataDir() const { return options_.dataDir; }
 
+  // The backend whose input and drawing steps 2 and 6 of every frame run (the run loop sets it).
   void SetBackend(Backend* backend) { backend_ = backend; }
   Backend* GetBackend() const { return backend_; }
   // Systems advanced in step 4, in the order added.

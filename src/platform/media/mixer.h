@@ -1,26 +1,18 @@
 #pragma once
 // The mixing state of the process: which sources play, from when, at what volume. The headless
-// backend keeps only this state; a sound backend (SDL_mixer) plays it through an AudioOutput.
+// backend keeps only this state; a sound device plays it through an AudioOutput.
 // Every change is written to the trace as an `audio` line.
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "platform/assets.h"
+#include "platform/media/audio_output.h"
 #include "platform/engine.h"
 
 namespace tb {
 
 class Engine;
-
-// A sound device: plays voices of clips.
-class AudioOutput {
- public:
-  virtual ~AudioOutput() = default;
-  virtual void Start(uint32_t voice, const AudioClip& clip, bool loop, float volume) = 0;
-  virtual void Stop(uint32_t voice) = 0;
-  virtual void SetVolume(uint32_t voice, float volume) = 0;
-};
 
 struct Voice {
   AudioClip clip;

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/media/audio_output.h"
 #include "platform/media/audio_source.h"
-#include "platform/sdl/sdl_app.h"
+#include "platform/run_loop.h"
+#include "platform/sdl/offscreen_backend.h"
+#include "platform/sdl/window_backend.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_math.h"
 #include "test_support.h"
@@ -61,10 +64,10 @@ void ExpectColor(SDL_Color c, int r, int g, int b, const char* what) {
 TEST(SdlDrawing, AHeadlessScreenshotShowsTintOpacityRotationAndText) {
   TestEngine t(Small());
   t.Load("Picture", kPicture);
-  auto app = sdl::App::Offscreen(t.engine);
-  ASSERT_NE(app, nullptr) << sdl::LastError();
+  sdl::OffscreenBackend app;
+  ASSERT_TRUE(app.Open(t.engine)) << app.Error();
   const fs::path file = fs::temp_directory_path() / ("tinyband-shot-" + std::to_string(::getpid()) + ".png");
-  ASSERT_TRUE(app->Screenshot(file));
+  ASSERT_TRUE(app.Screenshot(file));
   Pixels px(file);
   fs::remove(file);
   ASSERT_NE(px.s, nullptr);
@@ -89,8 +92,9 @@ TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
     {"name": "Sound", "components": [{"type": "AudioSource", "clip": "beep", "playOnAwake": false}]},
     {"name": "Press", "rect": {"pos": [0, 0], "size": [80, 80]},
      "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": "Canvas/Sound", "component": "AudioSource", "op": "Play"}]}]}]}]})");
-  auto app = sdl::App::Window(t.engine);
-  ASSERT_NE(app, nullptr) << sdl::LastError();
+  sdl::WindowBackend backend;
+  ASSERT_TRUE(backend.Open(t.engine)) << backend.Error();
+  RunLoop loop(t.engine, backend);
   const Vec2 centre = ScreenCenter(t.Obj("Canvas/Press"));
   // The window may be larger than the game's screen: events arrive in window pixels.
   SDL_Window* window = nullptr;
@@ -109,8 +113,8 @@ TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
     e.button.y = static_cast<Sint32>(centre.y * zoom);
     SDL_PushEvent(&e);
   }
-  ASSERT_TRUE(app->BeginFrame());
   t.engine.Frame();
+  EXPECT_FALSE(backend.QuitRequested());
   auto audio = t.engine.Trace().Of("audio");
   ASSERT_FALSE(audio.empty()) << "the tap did not reach the button";
   EXPECT_EQ(audio.front()["state"], "playing");
@@ -138,12 +142,11 @@ void Measure(void*, Uint8* stream, int len) {
   gSamples += len / 2;
 }
 
-double MixedLoudness(TestEngine& t, sdl::App& app, double seconds) {
+double MixedLoudness(TestEngine& t, double seconds) {
   gSumSquares = 0;
   gSamples = 0;
   const Uint32 until = SDL_GetTicks() + static_cast<Uint32>(seconds * 1000);
   while (SDL_GetTicks() < until) {
-    app.BeginFrame();
     t.engine.Frame();
     SDL_Delay(10);
   }
@@ -157,29 +160,57 @@ TEST(SdlAudio, TwoSourcesAreMixedAtTheirVolumes) {
   t.Load("Sound", R"({"objects": [
     {"name": "A", "components": [{"type": "AudioSource", "clip": "beep", "playOnAwake": false}]},
     {"name": "B", "components": [{"type": "AudioSource", "clip": "beep", "playOnAwake": false}]}]})");
-  auto app = sdl::App::Window(t.engine);
-  ASSERT_NE(app, nullptr) << sdl::LastError();
+  sdl::WindowBackend window;
+  ASSERT_TRUE(window.Open(t.engine)) << window.Error();
+  RunLoop loop(t.engine, window);
   if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) GTEST_SKIP() << "no dummy sound device in this SDL build";
   Mix_SetPostMix(Measure, nullptr);
   auto& a = t.Get<AudioSource>("A");
   auto& b = t.Get<AudioSource>("B");
-  const double silent = MixedLoudness(t, *app, 0.3);
+  const double silent = MixedLoudness(t, 0.3);
   a.Play();
-  const double one = MixedLoudness(t, *app, 0.6);
+  const double one = MixedLoudness(t, 0.6);
   a.Stop();
   a.SetVolume(0.5f);
   a.Play();
   b.SetVolume(0.5f);
   b.Play();
-  const double twoHalves = MixedLoudness(t, *app, 0.6);
+  const double twoHalves = MixedLoudness(t, 0.6);
   b.Stop();
-  const double oneHalf = MixedLoudness(t, *app, 0.6);
+  const double oneHalf = MixedLoudness(t, 0.6);
   Mix_SetPostMix(nullptr, nullptr);
   EXPECT_LT(silent, 1.0);
   EXPECT_GT(one, 100.0) << "a playing source is heard";
   // Two voices of the same clip started together add up; one at half volume is about half.
   EXPECT_NEAR(oneHalf / one, 0.5, 0.15);
   EXPECT_NEAR(twoHalves / one, 1.0, 0.25);
+}
+
+TEST(SdlAudio, APullMixIsHeardAndStopsOnceRemoved) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestEngine t(Small());
+  t.Load("Quiet", R"({"objects": []})");
+  sdl::WindowBackend window;
+  ASSERT_TRUE(window.Open(t.engine)) << window.Error();
+  if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) GTEST_SKIP() << "no dummy sound device in this SDL build";
+  AudioOutput& out = *window.Audio();
+  EXPECT_GT(out.SampleRate(), 0);
+  std::atomic<long> pulled{0};
+  ASSERT_TRUE(out.SetMixCallback([&](float* stereo, int frames) {
+    pulled += frames;
+    for (int i = 0; i < frames * 2; ++i) stereo[i] = 0.25f;
+  }));
+  Mix_SetPostMix(Measure, nullptr);
+  const double mixed = MixedLoudness(t, 0.4);
+  ASSERT_TRUE(out.SetMixCallback(nullptr));
+  const long pulledBefore = pulled;
+  const double after = MixedLoudness(t, 0.3);
+  Mix_SetPostMix(nullptr, nullptr);
+  EXPECT_GT(pulledBefore, 0) << "the device pulled frames from the mix";
+  EXPECT_NEAR(mixed, 0.25 * 32767, 300) << "a constant quarter-scale mix reaches the device";
+  EXPECT_EQ(pulled, pulledBefore) << "a removed mix is not called again";
+  EXPECT_LT(after, 1.0);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "platform/run_loop.h"
+
+#include "platform/backend.h"
+#include "platform/engine.h"
+#include "platform/media/mixer.h"
+
+namespace tb {
+
+namespace {
+// After a stall (a dragged window, a debugger) the game skips ahead rather than racing.
+constexpr int kMostFramesAStep = 4;
+constexpr double kEpsilon = 1e-9;
+}  // namespace
+
+RunLoop::RunLoop(Engine& engine, Backend& backend) : engine_(engine), backend_(backend) {
+  engine_.SetBackend(&backend_);
+  if (AudioOutput* out = backend_.Audio()) {
+    AudioMixer::Of(engine_).SetOutput(out);
+    audioAttached_ = true;
+  }
+}
+
+RunLoop::~RunLoop() {
+  if (audioAttached_)
+    if (AudioMixer* mixer = engine_.FindService<AudioMixer>()) mixer->SetOutput(nullptr);
+  if (engine_.GetBackend() == &backend_) engine_.SetBackend(nullptr);
+}
+
+bool RunLoop::Continues() const {
+  return !backend_.QuitRequested() && engine_.FrameTime() < stopAt - kEpsilon;
+}
+
+void RunLoop::End() {
+  over_ = true;
+  engine_.Prefs().Flush();
+}
+
+bool RunLoop::Step() {
+  if (over_) return false;
+  if (!Continues()) {
+    End();
+    return false;
+  }
+  int due = 1;
+  const double dt = engine_.FrameSeconds();
+  if (backend_.RealTime()) {
+    const double now = backend_.Now();
+    if (!started_) last_ = now;
+    started_ = true;
+    backlog_ += now - last_;
+    last_ = now;
+    due = static_cast<int>(backlog_ / dt);
+    if (due > kMostFramesAStep) {
+      due = kMostFramesAStep;
+      backlog_ = 0.0;
+    } else {
+      backlog_ -= due * dt;
+    }
+  }
+  int ran = 0;
+  for (; ran < due && Continues(); ++ran) {
+    if (beforeFrame && !beforeFrame()) {
+      End();
+      return false;
+    }
+    engine_.Frame();
+  }
+  if (backend_.RealTime()) backend_.Idle(dt - backlog_, ran > 0);
+  if (!Continues()) {
+    End();
+    return false;
+  }
+  return true;
+}
+
+void RunLoop::Run() {
+  while (Step()) {
+  }
+}
+
+}  // namespace tb

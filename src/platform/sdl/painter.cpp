@@ -1,0 +1,324 @@
+#include "platform/sdl/painter.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/media/animator.h"
+#include "platform/sdk/sim_ad_network.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_math.h"
+#include "platform/ui/text.h"
+
+namespace tb::sdl {
+
+namespace {
+
+constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
+
+SDL_Color ToSdl(Color c, float alpha = 1.0f) {
+  auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {b(c.r), b(c.g), b(c.b), b(c.a * alpha)};
+}
+
+float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+}  // namespace
+
+Painter::Painter(Engine& engine, SDL_Renderer* renderer) : engine_(engine), renderer_(renderer) {}
+
+Painter::~Painter() {
+  ClearTextures();
+  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+}
+
+bool Painter::LoadFont() {
+  fontFile_ = (engine_.Assets().Root() / kFontFile).string();
+  TTF_Font* probe = TTF_OpenFont(fontFile_.c_str(), 24);
+  if (!probe) return false;
+  TTF_CloseFont(probe);
+  return true;
+}
+
+void Painter::Draw(double wallTime) {
+  wallTime_ = wallTime;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 250, 246, 238, 255);
+  SDL_RenderClear(renderer_);
+  for (SceneObject* root : {&engine_.SceneRoot(), &engine_.PersistentRoot()})
+    for (const auto& child : root->Children()) DrawObject(*child, 1.0f);
+  DrawAds();
+  if (++frames_ % 1200 == 0) ClearTextTextures();
+}
+
+SDL_FRect Painter::CloseButton() const {
+  const float w = static_cast<float>(engine_.Screen().Width());
+  const float s = std::min(w, static_cast<float>(engine_.Screen().Height())) / 9.0f;
+  return {w - s * 1.3f, s * 0.3f, s, s};
+}
+
+void Painter::DrawQuitHint() {
+  const float w = static_cast<float>(engine_.Screen().Width());
+  const float h = static_cast<float>(engine_.Screen().Height());
+  FillRect({w * 0.1f, h * 0.42f, w * 0.8f, h * 0.16f}, {0.1f, 0.1f, 0.15f, 0.85f});
+  DrawLabel("Press Esc again to quit", {w * 0.1f, h * 0.42f, w * 0.8f, h * 0.16f}, h * 0.028f, {1, 1, 1, 1});
+}
+
+void Painter::DrawObject(const SceneObject& o, float alpha) {
+  if (!o.Shown() || o.IsDestroyed()) return;
+  if (auto* g = o.GetComponent<CanvasGroup>(); g && g->Enabled()) alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+  if (alpha > 0.003f && NearestCanvas(o)) {
+    if (auto* img = o.GetComponent<Image>(); img && img->Enabled()) DrawImage(o, *img, alpha);
+    if (auto* txt = o.GetComponent<Text>(); txt && txt->Enabled()) DrawText(o, *txt, alpha);
+    if (auto* field = o.GetComponent<InputField>(); field && field->Enabled()) DrawField(o, *field, alpha);
+  }
+  for (const auto& child : o.Children()) DrawObject(*child, alpha);
+}
+
+std::array<Vec2, 4> Painter::Corners(const SceneObject& o) {
+  auto c = ScreenCorners(o, RectPose::WithAnimator);
+  const Button* b = o.GetComponent<Button>();
+  if (b && b->pressedUntil > engine_.Now()) {
+    Vec2 mid = (c[0] + c[2]) * 0.5f;
+    for (auto& p : c) p = mid + (p - mid) * 0.92f;
+  }
+  return c;
+}
+
+void Painter::DrawImage(const SceneObject& o, const Image& img, float alpha) {
+  auto c = Corners(o);
+  const Button* b = o.GetComponent<Button>();
+  if (b && !b->interactable) alpha *= 0.55f;
+  Sprite sprite = img.sprite;
+  if (const Animator* a = o.GetComponent<Animator>(); a && a->Enabled() && a->frame) sprite = a->frame;
+  SDL_Color color = ToSdl(img.color, alpha);
+  if (!sprite) {
+    Quad(c, nullptr, color);
+    return;
+  }
+  if (img.preserveAspect) c = FitAspect(c, *sprite);
+  const int w = std::max(1, static_cast<int>(std::ceil(Length(c[3] - c[0]))));
+  const int h = std::max(1, static_cast<int>(std::ceil(Length(c[1] - c[0]))));
+  Quad(c, SpriteTexture(*sprite, w, h), color);
+}
+
+std::array<Vec2, 4> Painter::FitAspect(std::array<Vec2, 4> c, const SpriteAsset& sprite) {
+  const float aspect = NaturalAspect(sprite);
+  const float w = Length(c[3] - c[0]), h = Length(c[1] - c[0]);
+  if (w <= 0 || h <= 0 || aspect <= 0) return c;
+  float sx = 1, sy = 1;
+  if (w / h > aspect) sx = (h * aspect) / w;
+  else sy = (w / aspect) / h;
+  Vec2 mid = (c[0] + c[2]) * 0.5f;
+  Vec2 ux = (c[3] - c[0]) * (0.5f * sx), uy = (c[1] - c[0]) * (0.5f * sy);
+  return {mid - ux - uy, mid - ux + uy, mid + ux + uy, mid + ux - uy};
+}
+
+void Painter::Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color) {
+  // Rects are drawn as rotated copies, which every renderer (the software one above all) does
+  // far faster than general triangles; the rare sheared quad falls back to geometry.
+  const Vec2 ux = c[3] - c[0], uy = c[1] - c[0];
+  const float w = Length(ux), h = Length(uy);
+  const bool rectangle = std::fabs(ux.x * uy.x + ux.y * uy.y) <= 1e-3f * std::max(1.0f, w * h);
+  if (rectangle && w > 0 && h > 0) {
+    const Vec2 mid = (c[0] + c[2]) * 0.5f;
+    const SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
+    const double angle = std::atan2(ux.y, ux.x) * 180.0 / M_PI;
+    if (tex) {
+      SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+      SDL_SetTextureAlphaMod(tex, color.a);
+      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+      return;
+    }
+    if (std::fabs(angle) < 0.01) {
+      SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+      SDL_RenderFillRectF(renderer_, &dst);
+      return;
+    }
+  }
+  SDL_Vertex v[4];
+  const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+  for (int i = 0; i < 4; ++i) v[i] = {{c[i].x, c[i].y}, color, {uv[i][0], uv[i][1]}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+}
+
+void Painter::FillRect(SDL_FRect r, Color color) {
+  Quad({Vec2{r.x, r.y + r.h}, Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x + r.w, r.y + r.h}}, nullptr, ToSdl(color));
+}
+
+float Painter::NaturalAspect(const SpriteAsset& sprite) {
+  auto it = aspects_.find(sprite.name);
+  if (it != aspects_.end()) return it->second;
+  float aspect = 1.0f;
+  if (SDL_Surface* s = IMG_Load(sprite.file.c_str())) {
+    if (s->h > 0) aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
+    SDL_FreeSurface(s);
+  }
+  aspects_[sprite.name] = aspect;
+  return aspect;
+}
+
+SDL_Texture* Painter::SpriteTexture(const SpriteAsset& sprite, int w, int h) {
+  // Sizes are rounded up so that an animated scale reuses a few rasterisations.
+  auto bucket = [](int v) { return v <= 64 ? ((v + 7) / 8) * 8 : ((v + 31) / 32) * 32; };
+  w = std::min(bucket(w), 2048);
+  h = std::min(bucket(h), 2048);
+  const std::string key = sprite.name + "@" + std::to_string(w) + "x" + std::to_string(h);
+  auto it = sprites_.find(key);
+  if (it != sprites_.end()) return it->second;
+  if (sprites_.size() > 600) ClearTextures();
+  SDL_Surface* surface = nullptr;
+  if (sprite.file.extension() == ".svg") {
+    if (SDL_RWops* rw = SDL_RWFromFile(sprite.file.c_str(), "rb")) {
+      surface = IMG_LoadSizedSVG_RW(rw, w, h);
+      SDL_RWclose(rw);
+    }
+  } else if (!sprite.file.empty()) {
+    surface = IMG_Load(sprite.file.c_str());
+  }
+  SDL_Texture* tex = nullptr;
+  if (surface) {
+    tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  } else if (!sprite.file.empty() && failed_.insert(sprite.name).second) {
+    engine_.Log().Error("the sprite " + sprite.file.string() + " cannot be drawn: " + IMG_GetError());
+  }
+  sprites_[key] = tex;
+  return tex;
+}
+
+TTF_Font* Painter::Font(int px) {
+  px = std::clamp(px, 6, 400);
+  auto it = fonts_.find(px);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(fontFile_.c_str(), px);
+  fonts_[px] = f;
+  return f;
+}
+
+void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align, bool top) {
+  if (text.empty()) return;
+  TTF_Font* font = Font(static_cast<int>(std::lround(px)));
+  if (!font) return;
+  const int wrap = std::max(1, static_cast<int>(box.w));
+  SDL_Color c = ToSdl(color);
+  const std::string key = text + "|" + std::to_string(static_cast<int>(px)) + "|" + std::to_string(wrap) + "|" +
+                          std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+                          std::to_string(static_cast<int>(align));
+  SDL_Texture* tex = nullptr;
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    tex = it->second;
+  } else {
+    SDL_Color opaque = c;
+    opaque.a = 255;
+    TTF_SetFontWrappedAlign(font, align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                              : TTF_WRAPPED_ALIGN_CENTER);
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), opaque, static_cast<Uint32>(wrap))) {
+      tex = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+    }
+    texts_[key] = tex;
+  }
+  if (!tex) return;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  SDL_FRect dst{box.x, top ? box.y : box.y + (box.h - static_cast<float>(th)) / 2.0f, static_cast<float>(tw),
+                static_cast<float>(th)};
+  if (align == TextAlign::Center) dst.x = box.x + (box.w - static_cast<float>(tw)) / 2.0f;
+  if (align == TextAlign::Right) dst.x = box.x + box.w - static_cast<float>(tw);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+}
+
+SDL_FRect Painter::Bounds(const SceneObject& o) {
+  auto c = Corners(o);
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const auto& p : c) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Painter::DrawText(const SceneObject& o, const Text& t, float alpha) {
+  Color c = t.color;
+  c.a *= alpha;
+  DrawLabel(t.text, Bounds(o), t.fontSize * CanvasScaleFactor(o), c, t.align);
+}
+
+void Painter::DrawField(const SceneObject& o, const InputField& f, float alpha) {
+  SDL_FRect box = Bounds(o);
+  const float pad = 12.0f * CanvasScaleFactor(o);
+  box = {box.x + pad, box.y + pad, box.w - 2 * pad, box.h - 2 * pad};
+  const bool empty = f.text.empty();
+  Color c = empty ? Color{0.55f, 0.55f, 0.6f, 1} : f.color;
+  c.a *= alpha;
+  std::string shown = empty ? f.placeholder : f.text;
+  if (f.Focused() && std::fmod(wallTime_, 1.0) < 0.6) shown += "|";
+  DrawLabel(shown, box, f.fontSize * CanvasScaleFactor(o), c, TextAlign::Left, true);
+}
+
+SDL_FRect Painter::ViewRect(AdFormat format, AdPosition pos) {
+  const float sw = static_cast<float>(engine_.Screen().Width());
+  const float sh = static_cast<float>(engine_.Screen().Height());
+  const float dp = std::min(sw, sh) / 360.0f;
+  const float w = (format == AdFormat::Banner ? 320.0f : 300.0f) * dp;
+  const float h = (format == AdFormat::Banner ? 50.0f : 250.0f) * dp;
+  const int p = static_cast<int>(pos);
+  float x = (sw - w) / 2, y = (sh - h) / 2;
+  if (p == 0 || p == 4 || p == 6) x = 0;
+  if (p == 2 || p == 5 || p == 8) x = sw - w;
+  if (p <= 2) y = 0;
+  if (p >= 6) y = sh - h;
+  return {x, y, w, h};
+}
+
+void Painter::DrawAds() {
+  SimAdNetwork* net = FindSimAdNetwork(engine_);
+  if (!net) return;
+  for (const SimAdViewState& v : net->Views()) {
+    if (!v.Visible()) continue;
+    SDL_FRect r = ViewRect(v.format, v.position);
+    FillRect(r, {0.98f, 0.85f, 0.3f, 1});
+    FillRect({r.x + 3, r.y + 3, r.w - 6, r.h - 6}, {1.0f, 0.95f, 0.75f, 1});
+    DrawLabel(v.format == AdFormat::Banner ? "Ad - banner" : "Ad - medium rectangle", r, r.h * (v.format == AdFormat::Banner ? 0.4f : 0.09f),
+              {0.45f, 0.3f, 0.05f, 1});
+  }
+  if (auto format = net->ShowingFullScreen()) {
+    const float sw = static_cast<float>(engine_.Screen().Width());
+    const float sh = static_cast<float>(engine_.Screen().Height());
+    FillRect({0, 0, sw, sh}, {0.12f, 0.1f, 0.2f, 0.92f});
+    SDL_FRect card{sw * 0.1f, sh * 0.25f, sw * 0.8f, sh * 0.5f};
+    FillRect(card, {0.4f, 0.75f, 0.95f, 1});
+    const char* name = *format == AdFormat::AppOpen ? "App-open ad" : *format == AdFormat::Rewarded ? "Rewarded ad" : "Interstitial ad";
+    DrawLabel(name, card, sh * 0.035f, {1, 1, 1, 1});
+    SDL_FRect x = CloseButton();
+    FillRect(x, {1, 1, 1, 0.95f});
+    DrawLabel("X", x, x.h * 0.6f, {0.2f, 0.2f, 0.3f, 1});
+  }
+}
+
+void Painter::ClearTextTextures() {
+  for (auto& [k, t] : texts_)
+    if (t) SDL_DestroyTexture(t);
+  texts_.clear();
+}
+
+void Painter::ClearTextures() {
+  for (auto& [k, t] : sprites_)
+    if (t) SDL_DestroyTexture(t);
+  sprites_.clear();
+  ClearTextTextures();
+}
+
+bool SavePng(SDL_Surface* surface, const std::filesystem::path& file) { return IMG_SavePNG(surface, file.c_str()) == 0; }
+
+}  // namespace tb::sdl

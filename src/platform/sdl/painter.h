@@ -1,0 +1,79 @@
+#pragma once
+// Draws the scene tree and the simulated ads onto an SDL renderer whose logical size is the
+// engine's screen: images, text and fields in tree order with group opacity, tint, rotation,
+// scale and animator poses. Sprites are rasterised at the size they are drawn and cached.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "platform/ad_mediation_sdk.h"
+#include "platform/assets.h"
+#include "platform/types.h"
+#include "platform/ui/text.h"
+
+namespace tb {
+class Engine;
+class Image;
+class InputField;
+class SceneObject;
+}  // namespace tb
+
+namespace tb::sdl {
+
+class Painter {
+ public:
+  Painter(Engine& engine, SDL_Renderer* renderer);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+  // Opens the game's font; false when it cannot be read.
+  bool LoadFont();
+  const std::string& FontFile() const { return fontFile_; }
+  void Draw(double wallTime);
+  // The close button of a full-screen card, in screen pixels.
+  SDL_FRect CloseButton() const;
+  void DrawQuitHint();
+
+ private:
+  void DrawObject(const SceneObject& o, float alpha);
+  std::array<Vec2, 4> Corners(const SceneObject& o);
+  void DrawImage(const SceneObject& o, const Image& img, float alpha);
+  std::array<Vec2, 4> FitAspect(std::array<Vec2, 4> c, const SpriteAsset& sprite);
+  void Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color);
+  void FillRect(SDL_FRect r, Color color);
+  float NaturalAspect(const SpriteAsset& sprite);
+  SDL_Texture* SpriteTexture(const SpriteAsset& sprite, int w, int h);
+  TTF_Font* Font(int px);
+  void DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align = TextAlign::Center,
+                 bool top = false);
+  SDL_FRect Bounds(const SceneObject& o);
+  void DrawText(const SceneObject& o, const Text& t, float alpha);
+  void DrawField(const SceneObject& o, const InputField& f, float alpha);
+  SDL_FRect ViewRect(AdFormat format, AdPosition pos);
+  void DrawAds();
+  void ClearTextTextures();
+  void ClearTextures();
+
+  Engine& engine_;
+  SDL_Renderer* renderer_;
+  std::string fontFile_;
+  std::unordered_map<std::string, SDL_Texture*> sprites_;
+  std::unordered_map<std::string, SDL_Texture*> texts_;
+  std::map<std::string, float> aspects_;
+  std::map<int, TTF_Font*> fonts_;
+  std::set<std::string> failed_;
+  double wallTime_ = 0.0;
+  uint64_t frames_ = 0;
+};
+
+// Writes a surface as a PNG.
+bool SavePng(SDL_Surface* surface, const std::filesystem::path& file);
+
+}  // namespace tb::sdl

@@ -1,0 +1,160 @@
+#include "platform/sdl/window_backend.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/media/audio_output.h"
+#include "platform/sdk/sim_ad_network.h"
+#include "platform/sdl/painter.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/ui/input_field.h"
+
+namespace tb::sdl {
+
+namespace {
+// The back key asks before quitting; a second press within this time quits.
+constexpr double kQuitConfirmSeconds = 3.0;
+
+[[maybe_unused]] const bool kRegistered = RegisterBackend("window", [] { return std::make_unique<WindowBackend>(); });
+}  // namespace
+
+WindowBackend::WindowBackend() = default;
+
+WindowBackend::~WindowBackend() {
+  if (engine_) engine_->Screen().onChange = nullptr;
+  audio_.reset();
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool WindowBackend::Fail() {
+  error_ = LastError();
+  return false;
+}
+
+bool WindowBackend::Open(Engine& engine) {
+  engine_ = &engine;
+  libs_.emplace(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (!libs_->ok) return Fail();
+  const int w = engine.Screen().Width(), h = engine.Screen().Height();
+  SDL_DisplayMode mode;
+  // The window starts as large as fits on the display, keeping the screen's shape.
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) {
+    const double fit = std::min(0.9 * mode.w / w, 0.9 * mode.h / h);
+    zoom_ = std::clamp(fit, 0.25, 2.0);
+  }
+  window_ = SDL_CreateWindow("Tiny Band", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(w * zoom_),
+                             static_cast<int>(h * zoom_), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) return Fail();
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) return Fail();
+  SDL_RendererInfo info;
+  vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  SDL_RenderSetLogicalSize(renderer_, w, h);
+  painter_ = std::make_unique<Painter>(engine, renderer_);
+  if (!painter_->LoadFont()) {
+    error_ = "the font " + painter_->FontFile() + " cannot be read";
+    return false;
+  }
+  audio_ = OpenAudio(engine);
+  // A phone turns its screen: the window turns with it.
+  engine.Screen().onChange = [this](int nw, int nh) {
+    SDL_SetWindowSize(window_, static_cast<int>(nw * zoom_), static_cast<int>(nh * zoom_));
+    SDL_RenderSetLogicalSize(renderer_, nw, nh);
+  };
+  SDL_StartTextInput();
+  return true;
+}
+
+bool WindowBackend::QuitAsked() const {
+  return quitAskedAt_ >= 0 && engine_->WallTime() - quitAskedAt_ < kQuitConfirmSeconds;
+}
+
+void WindowBackend::PollInput() {
+  SDL_Event e;
+  while (!quit_ && SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        Pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up,
+                {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, 0);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+        Pointer(PointerAction::Move, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, 0);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        float lx = 0, ly = 0;
+        SDL_RenderWindowToLogical(renderer_, static_cast<int>(e.tfinger.x * ww), static_cast<int>(e.tfinger.y * wh), &lx, &ly);
+        const PointerAction a = e.type == SDL_FINGERDOWN ? PointerAction::Down
+                                : e.type == SDL_FINGERUP ? PointerAction::Up
+                                                         : PointerAction::Move;
+        Pointer(a, {lx, ly}, static_cast<int>(e.tfinger.fingerId % 1000) + 1);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        if (InputField* f = InputField::FocusedField(*engine_)) f->AppendText(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_ESCAPE) {
+          // The platform's back button: the game has no back route of its own, so it asks
+          // before quitting.
+          if (QuitAsked()) quit_ = true;
+          else quitAskedAt_ = engine_->WallTime();
+        } else if (InputField* f = InputField::FocusedField(*engine_)) {
+          if (e.key.keysym.sym == SDLK_BACKSPACE) f->Backspace();
+          if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) f->AppendText("\n");
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void WindowBackend::Pointer(PointerAction action, Vec2 p, int id) {
+  quitAskedAt_ = -1;
+  if (SimAdNetwork* net = FindSimAdNetwork(*engine_); net && net->ShowingFullScreen()) {
+    // The card takes every touch; only its close button does something.
+    SDL_FRect x = painter_->CloseButton();
+    if (action == PointerAction::Up && p.x >= x.x && p.x <= x.x + x.w && p.y >= x.y && p.y <= x.y + x.h) net->Close();
+    return;
+  }
+  engine_->Events().Queue({action, p, id});
+}
+
+void WindowBackend::Present() {
+  painter_->Draw(engine_->WallTime());
+  if (QuitAsked()) painter_->DrawQuitHint();
+  SDL_RenderPresent(renderer_);
+}
+
+double WindowBackend::Now() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void WindowBackend::Idle(double seconds, bool presented) {
+  // Presenting with vsync already waited for the display; otherwise sleep off the spare time.
+  if (presented && vsync_) return;
+  if (seconds > 0.002) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+}
+
+bool WindowBackend::Screenshot(const std::filesystem::path& file) {
+  painter_->Draw(engine_->WallTime());
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 && SavePng(s, file);
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace tb::sdl

@@ -1,0 +1,54 @@
+#pragma once
+// The SDL window: a resizable window that keeps the engine's screen as its logical size
+// (letterboxed, turned with the orientation), mouse, touch and keys as the game's input, real-time
+// pacing, drawing through the painter and sound through SDL_mixer.
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/events.h"
+#include "platform/sdl/libraries.h"
+
+namespace tb::sdl {
+
+class Painter;
+
+class WindowBackend final : public Backend {
+ public:
+  WindowBackend();
+  ~WindowBackend() override;
+
+  bool Open(Engine& engine) override;
+  std::string Error() const override { return error_; }
+  void PollInput() override;
+  void Present() override;
+  bool RealTime() const override { return true; }
+  double Now() override;
+  void Idle(double seconds, bool presented) override;
+  AudioOutput* Audio() override { return audio_.get(); }
+  bool CanScreenshot() const override { return true; }
+  bool Screenshot(const std::filesystem::path& file) override;
+  bool QuitRequested() const override { return quit_; }
+
+ private:
+  bool Fail();
+  void Pointer(PointerAction action, Vec2 p, int id);
+  bool QuitAsked() const;
+
+  Engine* engine_ = nullptr;
+  std::optional<Libraries> libs_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Painter> painter_;
+  std::unique_ptr<AudioOutput> audio_;
+  std::string error_;
+  double zoom_ = 1.0;
+  bool vsync_ = false;
+  bool quit_ = false;
+  double quitAskedAt_ = -1.0;
+};
+
+}  // namespace tb::sdl
