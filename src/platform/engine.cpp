@@ -98,6 +98,12 @@ void Engine::Frame() {
   inFrame_ = false;
 }
 
+void Engine::SetPaused(bool paused) {
+  const bool pausing = paused && !paused_;
+  paused_ = paused;
+  if (pausing && events_) events_->CancelGesture();
+}
+
 void Engine::Advance(double seconds) {
   RunFrames(static_cast<int>(std::llround(seconds / options_.frameSeconds)));
 }
@@ -148,6 +154,8 @@ void Engine::DoLoad(const std::string& name) {
   auto next = std::make_unique<SceneObject>(*this, "", nullptr, false);
   BuildScene(*this, name, text, *next);
 
+  // A gesture does not outlive its scene: it ends as a cancel while the dragged object still lives.
+  events_->CancelGesture();
   // The old scene: deactivated, then destroyed; its routines and delayed calls end with it.
   if (sceneRoot_->ActiveInHierarchy()) {
     sceneRoot_->shown_ = false;

@@ -88,8 +88,9 @@ class Engine {
   bool InFrame() const { return inFrame_; }
   // Wall time in frames, which runs on while the game is paused by a full-screen ad.
   double WallTime() const { return static_cast<double>(wallFrame_) * options_.frameSeconds; }
-  // A paused game keeps drawing and reading input, but its clock stands still.
-  void SetPaused(bool paused) { paused_ = paused; }
+  // A paused game keeps drawing, but its clock stands still and it takes no pointer input:
+  // pausing ends the gesture in progress as a cancel (a full-screen ad, the app sent away).
+  void SetPaused(bool paused);
   bool Paused() const { return paused_; }
 
   // ---- scenes ----

@@ -66,26 +66,60 @@ std::vector<Ref<Component>> EnabledHandlers(const SceneObject& o) {
   return out;
 }
 
-// Calls each handler that is still switched on and active when its turn comes; an earlier handler
-// may have switched a later one off.
-template <class H, class Call>
-void Deliver(Engine& engine, const std::vector<Ref<Component>>& handlers, const char* what, Call call) {
-  for (const Ref<Component>& ref : handlers) {
-    Component* c = ref.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
-    H* handler = dynamic_cast<H*>(c);
-    engine.Guard(c, what, [&] { call(*handler); });
-  }
-}
-
 Vec2 UpDelta(Vec2 from, Vec2 to) { return {to.x - from.x, from.y - to.y}; }
 
 }  // namespace
 
+// Calls each handler that is still switched on and active when its turn comes; an earlier handler
+// may have switched a later one off. After a cancel asked for by one of them, the rest get nothing.
+template <class H, class Call>
+void EventSystem::Deliver(const std::vector<Ref<Component>>& handlers, const char* what, Call call) {
+  // A copy: a cancel clears the drag handlers this may be iterating.
+  const std::vector<Ref<Component>> snapshot = handlers;
+  ++delivering_;
+  for (const Ref<Component>& ref : snapshot) {
+    if (cancelPending_) break;
+    Component* c = ref.Get();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    H* handler = dynamic_cast<H*>(c);
+    engine_.Guard(c, what, [&] { call(*handler); });
+  }
+  --delivering_;
+}
+
+void EventSystem::Queue(PointerInput input) {
+  if (engine_.Paused()) return;
+  queue_.push_back(input);
+}
+
 void EventSystem::Dispatch() {
   std::deque<PointerInput> batch;
   batch.swap(queue_);
-  for (const PointerInput& in : batch) Handle(in);
+  for (const PointerInput& in : batch) {
+    if (engine_.Paused()) break;
+    Handle(in);
+  }
+}
+
+void EventSystem::CancelGesture() {
+  queue_.clear();
+  if (activePointer_ < 0) return;
+  if (delivering_ > 0) {
+    cancelPending_ = true;
+    return;
+  }
+  FinishCancel();
+}
+
+void EventSystem::FinishCancel() {
+  cancelPending_ = false;
+  if (activePointer_ < 0) return;
+  ++cancels_;
+  const bool wasDragging = dragging_;
+  PointerEvent e = MakeEvent(lastPosition_, {});
+  std::vector<Ref<Component>> handlers = dragHandlers_;
+  Reset();
+  if (wasDragging) Deliver<DragHandler>(handlers, "OnEndDrag", [&](DragHandler& h) { h.OnEndDrag(e); });
 }
 
 bool EventSystem::OnScreen(Vec2 p) const {
@@ -127,9 +161,9 @@ void EventSystem::Handle(const PointerInput& in) {
   if (activePointer_ >= 0 && in.pointer != activePointer_) return;
   switch (in.action) {
     case PointerAction::Down:
-      // A press of the pointer that is already down means its release was lost (a window lost
-      // focus, say): close that gesture where it was last seen first.
-      if (activePointer_ >= 0) Release(lastPosition_);
+      // A press of the pointer that is already down means its release was lost: that gesture
+      // ends as a cancel, with no drop where it was last seen.
+      if (activePointer_ >= 0) CancelGesture();
       Press(in);
       break;
     case PointerAction::Move:
@@ -164,8 +198,9 @@ void EventSystem::Press(const PointerInput& in) {
   if (!pressTarget) return;
   PointerEvent e = MakeEvent(in.position, {});
   e.hovered.Set(hit);
-  Deliver<PressHandler>(engine_, EnabledHandlers<PressHandler>(*pressTarget), "OnPointerDown",
+  Deliver<PressHandler>(EnabledHandlers<PressHandler>(*pressTarget), "OnPointerDown",
                         [&](PressHandler& h) { h.OnPointerDown(e); });
+  if (cancelPending_) FinishCancel();
 }
 
 void EventSystem::Move(const PointerInput& in) {
@@ -183,15 +218,17 @@ void EventSystem::Move(const PointerInput& in) {
     lastPosition_ = in.position;
     PointerEvent e = MakeEvent(in.position, delta);
     e.hovered.Set(Raycast(in.position));
-    Deliver<DragHandler>(engine_, dragHandlers_, "OnBeginDrag", [&](DragHandler& h) { h.OnBeginDrag(e); });
-    Deliver<DragHandler>(engine_, dragHandlers_, "OnDrag", [&](DragHandler& h) { h.OnDrag(e); });
+    Deliver<DragHandler>(dragHandlers_, "OnBeginDrag", [&](DragHandler& h) { h.OnBeginDrag(e); });
+    Deliver<DragHandler>(dragHandlers_, "OnDrag", [&](DragHandler& h) { h.OnDrag(e); });
+    if (cancelPending_) FinishCancel();
     return;
   }
   if (in.position == lastPosition_) return;
   lastPosition_ = in.position;
   PointerEvent e = MakeEvent(in.position, delta);
   e.hovered.Set(Raycast(in.position));
-  Deliver<DragHandler>(engine_, dragHandlers_, "OnDrag", [&](DragHandler& h) { h.OnDrag(e); });
+  Deliver<DragHandler>(dragHandlers_, "OnDrag", [&](DragHandler& h) { h.OnDrag(e); });
+  if (cancelPending_) FinishCancel();
 }
 
 void EventSystem::Release(Vec2 position) {
@@ -202,19 +239,21 @@ void EventSystem::Release(Vec2 position) {
     // A dragged object destroyed mid-drag has nothing left to drop.
     if (dragObject_.Get()) {
       if (SceneObject* dropTarget = NearestHandlerObject<DropHandler>(hit))
-        Deliver<DropHandler>(engine_, EnabledHandlers<DropHandler>(*dropTarget), "OnDrop",
+        Deliver<DropHandler>(EnabledHandlers<DropHandler>(*dropTarget), "OnDrop",
                              [&](DropHandler& h) { h.OnDrop(e); });
     }
+    // A cancel asked for by a drop handler ends the drag just as the release does.
+    cancelPending_ = false;
     std::vector<Ref<Component>> handlers = dragHandlers_;
     Reset();
-    Deliver<DragHandler>(engine_, handlers, "OnEndDrag", [&](DragHandler& h) { h.OnEndDrag(e); });
+    Deliver<DragHandler>(handlers, "OnEndDrag", [&](DragHandler& h) { h.OnEndDrag(e); });
     return;
   }
   SceneObject* tapTarget = NearestHandlerObject<TapHandler>(hit);
   const bool samePlace = tapTarget && tapTarget == tapObject_.Get();
   Reset();
   if (samePlace)
-    Deliver<TapHandler>(engine_, EnabledHandlers<TapHandler>(*tapTarget), "OnTap", [&](TapHandler& h) { h.OnTap(e); });
+    Deliver<TapHandler>(EnabledHandlers<TapHandler>(*tapTarget), "OnTap", [&](TapHandler& h) { h.OnTap(e); });
 }
 
 void EventSystem::Reset() {

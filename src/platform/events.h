@@ -7,6 +7,11 @@
 // the drop to the handler under the pointer, then the drag end to the dragged handlers that are
 // still switched on and active; a release without a drag is a tap, delivered when the release
 // lands on the same tap handler as the press. Every handler runs inside Engine::Guard.
+//
+// A gesture can also end as a cancel (a full-screen ad opens, a scene load is carried out, the
+// window loses focus, the app pauses): no drop and no tap, only the drag end of the dragged
+// handlers, so every draggable goes home. While the engine is paused no pointer input is queued.
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -67,10 +72,17 @@ class EventSystem {
  public:
   explicit EventSystem(Engine& engine) : engine_(engine) {}
 
-  // Queued by the backend or a script; dispatched in step 2 of the frame.
-  void Queue(PointerInput input) { queue_.push_back(input); }
+  // Queued by the backend or a script; dispatched in step 2 of the frame. Refused while the
+  // engine is paused: the pointer then belongs to whatever paused it (a full-screen ad).
+  void Queue(PointerInput input);
   // Handles the inputs queued before the call; inputs queued by handlers wait for the next one.
+  // A pause that begins during the batch drops the rest of it.
   void Dispatch();
+  // Ends the gesture in progress as a cancel and forgets the queued input. Called while a
+  // handler of the gesture runs, it takes effect as soon as that handler returns.
+  void CancelGesture();
+  // How many gestures ended as a cancel.
+  uint64_t Cancels() const { return cancels_; }
   const std::deque<PointerInput>& Queued() const { return queue_; }
 
   // Distance in screen pixels past which a press becomes a drag.
@@ -102,6 +114,9 @@ class EventSystem {
   void Move(const PointerInput& in);
   void Release(Vec2 position);
   void Reset();
+  void FinishCancel();
+  template <class H, class Call>
+  void Deliver(const std::vector<Ref<Component>>& handlers, const char* what, Call call);
   PointerEvent MakeEvent(Vec2 position, Vec2 delta) const;
   bool OnScreen(Vec2 screen) const;
 
@@ -118,6 +133,10 @@ class EventSystem {
   // The drag handlers that got the drag begin; only they see the rest of that drag.
   std::vector<Ref<Component>> dragHandlers_;
   Ref<Component> focus_;
+  // Depth of handler calls under way, and a cancel asked for by one of them.
+  int delivering_ = 0;
+  bool cancelPending_ = false;
+  uint64_t cancels_ = 0;
 };
 
 }  // namespace tb

@@ -381,6 +381,109 @@ TEST(PointerDispatch, APressOfThePointerAlreadyDownFirstEndsItsGesture) {
   EXPECT_EQ(rig.Events().PressedObject(), &rig.t.Obj("Canvas/Slot"));
 }
 
+// A drag of the card is under way, 40 pixels along; the slot lies elsewhere.
+Vec2 StartDrag(PointerRig& rig) {
+  const Vec2 card = rig.At("Canvas/Card");
+  rig.Down(card);
+  rig.Move(card + Vec2{20, 0});
+  rig.Move(card + Vec2{40, 0});
+  return card;
+}
+
+TEST(GestureCancel, APauseASceneLoadOrALostReleaseEndsADragWithItsDragEndAndNoDrop) {
+  struct Case {
+    const char* label;
+    void (*cut)(PointerRig&);
+  };
+  const Case cases[] = {
+      {"the engine pauses (a full-screen ad opens)", [](PointerRig& rig) { rig.t.engine.SetPaused(true); }},
+      {"a scene load is carried out",
+       [](PointerRig& rig) {
+         rig.t.engine.AddSceneSource("Next", CanvasScene(1.0f, CardAndSlot()));
+         rig.t.engine.LoadScene("Next");
+         rig.t.engine.Frame();
+       }},
+      {"the same pointer presses again", [](PointerRig& rig) { rig.Down({500, 50}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ProbeCalls().clear();
+    PointerRig rig(CardAndSlot());
+    StartDrag(rig);
+    c.cut(rig);
+    EXPECT_THAT(ProbeCalls(), ElementsAre("OnBeginDrag Canvas/Card", "OnDrag Canvas/Card", "OnDrag Canvas/Card",
+                                          "OnEndDrag Canvas/Card"));
+    EXPECT_FALSE(rig.Events().Dragging());
+    EXPECT_EQ(rig.Events().Cancels(), 1u);
+
+    // The rest of the cut gesture, released over the slot, reaches nobody.
+    rig.t.engine.SetPaused(false);
+    rig.Move(rig.At("Canvas/Slot"));
+    rig.Up(rig.At("Canvas/Slot"));
+    EXPECT_EQ(CountOf("OnDrop Canvas/Slot <- Canvas/Card"), 0u);
+    EXPECT_EQ(CountOf("OnEndDrag Canvas/Card"), 1u);
+  }
+}
+
+TEST(GestureCancel, APauseFromInsideTheDragBeginEndsTheDragAsSoonAsTheBeginReturns) {
+  PointerRig rig(Json::array({Box("Card", {20, 20}, {100, 100}, Json::array({Comp("DragProbe", {{"pausesOnBegin", true}})})),
+                              Box("Slot", {300, 500}, {100, 100}, Json::array({Comp("DropProbe")})),
+                              Box("Pad", {300, 20}, {100, 100}, Json::array({Comp("TapProbe")}))}));
+  // One batch: the whole drag, then a tap; everything after the pause belongs to the ad.
+  const Vec2 card = rig.At("Canvas/Card"), slot = rig.At("Canvas/Slot"), pad = rig.At("Canvas/Pad");
+  for (PointerInput in : {PointerInput{PointerAction::Down, card}, PointerInput{PointerAction::Move, card + Vec2{30, 0}},
+                          PointerInput{PointerAction::Move, slot}, PointerInput{PointerAction::Up, slot},
+                          PointerInput{PointerAction::Down, pad}, PointerInput{PointerAction::Up, pad}})
+    rig.Events().Queue(in);
+  rig.t.engine.Frame();
+  EXPECT_THAT(ProbeCalls(), ElementsAre("OnBeginDrag Canvas/Card", "OnEndDrag Canvas/Card"));
+  EXPECT_TRUE(rig.t.engine.Paused());
+  EXPECT_FALSE(rig.Events().Pressed());
+  rig.t.engine.SetPaused(false);
+  rig.t.engine.RunFrames(3);
+  EXPECT_THAT(ProbeCalls(), ElementsAre("OnBeginDrag Canvas/Card", "OnEndDrag Canvas/Card"));
+}
+
+TEST(GestureCancel, APauseFromInsideTheDropStillEndsTheDragOnce) {
+  PointerRig rig(Json::array({Box("Card", {20, 20}, {100, 100}, Json::array({Comp("DragProbe")})),
+                              Box("Slot", {300, 500}, {100, 100}, Json::array({Comp("DropProbe", {{"pausesOnDrop", true}})}))}));
+  rig.Drag(rig.At("Canvas/Card"), rig.At("Canvas/Slot"), 2);
+  EXPECT_THAT(ProbeCalls(), ElementsAre("OnBeginDrag Canvas/Card", "OnDrag Canvas/Card", "OnDrag Canvas/Card",
+                                        "OnDrop Canvas/Slot <- Canvas/Card", "OnEndDrag Canvas/Card"));
+  EXPECT_EQ(rig.Events().Cancels(), 0u);
+}
+
+TEST(GestureCancel, NoPointerInputReachesThePausedGameNorWaitsForItsReturn) {
+  PointerRig rig(Json::array({Box("Pad", {0, 0}, {100, 100}, Json::array({Comp("TapProbe"), Comp("PressProbe")}))}));
+  const Vec2 p = rig.At("Canvas/Pad");
+  {
+    SCOPED_TRACE("a tap made while paused");
+    rig.t.engine.SetPaused(true);
+    rig.Tap(p);
+    EXPECT_THAT(rig.Events().Queued(), IsEmpty());
+    rig.t.engine.SetPaused(false);
+    rig.t.engine.Frame();
+    EXPECT_THAT(ProbeCalls(), IsEmpty());
+  }
+  {
+    SCOPED_TRACE("a press queued just before the pause began");
+    rig.Events().Queue({PointerAction::Down, p, 0});
+    rig.t.engine.SetPaused(true);
+    rig.t.engine.SetPaused(false);
+    rig.Up(p);
+    EXPECT_THAT(ProbeCalls(), IsEmpty());
+  }
+  {
+    SCOPED_TRACE("a press held through the pause is no tap");
+    rig.Down(p);
+    rig.t.engine.SetPaused(true);
+    rig.t.engine.SetPaused(false);
+    rig.Up(p);
+    EXPECT_THAT(ProbeCalls(), ElementsAre("OnPointerDown Canvas/Pad"));
+  }
+  EXPECT_EQ(rig.Events().Cancels(), 1u);
+}
+
 TEST(PointerDispatch, AHandlerThatThrowsIsLoggedAndTheGameGoesOn) {
   PointerRig rig(Json::array({Box("Pad", {0, 0}, {100, 100}, Json::array({Comp("TapProbe", {{"throws", true}})})),
                               Box("Card", {200, 0}, {100, 100}, Json::array({Comp("DragProbe", {{"throwsOnBegin", true}})}))}));

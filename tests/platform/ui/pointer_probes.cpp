@@ -32,6 +32,7 @@ void PressProbe::OnPointerDown(PointerEvent& e) {
 
 void DragProbe::OnBeginDrag(PointerEvent&) {
   Record("OnBeginDrag", *this);
+  if (pausesOnBegin) GetEngine().SetPaused(true);
   if (throwsOnBegin) throw std::runtime_error("drag probe failed");
 }
 
@@ -46,6 +47,7 @@ void DragProbe::OnEndDrag(PointerEvent&) { Record("OnEndDrag", *this); }
 void DropProbe::OnDrop(PointerEvent& e) {
   SceneObject* dragged = e.pointerDrag.Get();
   ProbeCalls().push_back("OnDrop " + Object().Path() + " <- " + (dragged ? dragged->Path() : std::string("nothing")));
+  if (pausesOnDrop) GetEngine().SetPaused(true);
   if (!dragged) return;
   switch (reaction) {
     case DropReaction::Nothing: break;

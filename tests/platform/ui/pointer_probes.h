@@ -34,12 +34,16 @@ class DragProbe : public Component, public DragHandler {
   // Moves the object by the pointer's movement in canvas units, as the game's draggables do.
   bool follow = false;
   bool throwsOnBegin = false;
+  // Pauses the engine from inside its drag begin, as a drag that opens a full-screen ad does.
+  bool pausesOnBegin = false;
   std::vector<Vec2> deltas;
   void OnBeginDrag(PointerEvent& e) override;
   void OnDrag(PointerEvent& e) override;
   void OnEndDrag(PointerEvent& e) override;
   static void Describe(TypeBuilder<DragProbe>& t) {
-    t.Field("follow", &DragProbe::follow).Field("throwsOnBegin", &DragProbe::throwsOnBegin);
+    t.Field("follow", &DragProbe::follow)
+        .Field("throwsOnBegin", &DragProbe::throwsOnBegin)
+        .Field("pausesOnBegin", &DragProbe::pausesOnBegin);
   }
 };
 
@@ -48,8 +52,12 @@ enum class DropReaction { Nothing = 0, SwitchOffDragHandler = 1, HideDragged = 2
 class DropProbe : public Component, public DropHandler {
  public:
   DropReaction reaction = DropReaction::Nothing;
+  // Pauses the engine from inside the drop.
+  bool pausesOnDrop = false;
   void OnDrop(PointerEvent& e) override;
-  static void Describe(TypeBuilder<DropProbe>& t) { t.Field("reaction", &DropProbe::reaction); }
+  static void Describe(TypeBuilder<DropProbe>& t) {
+    t.Field("reaction", &DropProbe::reaction).Field("pausesOnDrop", &DropProbe::pausesOnDrop);
+  }
 };
 
 // A binding target: counts calls of Bump.

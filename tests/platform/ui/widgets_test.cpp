@@ -121,6 +121,26 @@ TEST(Widgets, ASliderFollowsThePointerAlongItsRectClampedAndRunsItsBindingsOnEve
   EXPECT_EQ(changes, 6);
 }
 
+TEST(Widgets, ASliderCutMidDragKeepsTheLastValueItReported) {
+  PointerRig rig(SliderScene());
+  auto& slider = rig.t.Get<Slider>("Canvas/Volume");
+  const int& changes = rig.t.Get<BindingCounter>("Canvas/Counter").count;
+  const float y = rig.At("Canvas/Volume").y;
+  rig.Down({150, y});
+  rig.Move({250, y});
+  ASSERT_FLOAT_EQ(slider.Value(), 0.75f);
+  ASSERT_EQ(changes, 2);
+
+  // A full-screen ad opens; the finger slides on under it and lifts after it closed.
+  rig.t.engine.SetPaused(true);
+  rig.Move({100, y});
+  rig.t.engine.SetPaused(false);
+  rig.Move({120, y});
+  rig.Up({120, y});
+  EXPECT_FLOAT_EQ(slider.Value(), 0.75f);
+  EXPECT_EQ(changes, 2);
+}
+
 TEST(Widgets, SettingASliderClampsItAndPlacesItsHandleAndFill) {
   PointerRig rig(SliderScene());
   auto& slider = rig.t.Get<Slider>("Canvas/Volume");
