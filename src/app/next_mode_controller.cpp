@@ -47,6 +47,8 @@ void NextModeController::BackToHome() {
 }
 
 void NextModeController::NextMode1() {
+  // Turned as NextMode does: the menu, and every scene after it, is laid out for portrait.
+  if (Screen().IsLandscape()) LeaveLandscape();
   Prefs().SetInt(keys::kModeNumber, modes::kMusicMaker);
   ShowIfSet(sceneLoadingPanel);
   StartRoutine(LoadNextModeScene1());
@@ -58,7 +60,6 @@ Routine NextModeController::LoadNextModeScene1() {
   co_await Wait(kNextModeLoadDelaySeconds);
   LogEvent(events::kTambolyModeSelected);
   MarkReturnToMenu();
-  // The orientation stays as it is: the menu is reached with the music maker as the mode.
   tb::LoadScene(scenes::kMainMenu);
 }
 
