@@ -34,9 +34,9 @@ void ForEach(SceneObject& o, F&& f) {
   for (const auto& child : o.Children()) ForEach<T>(*child, f);
 }
 
-class PartTwoScene : public ::testing::TestWithParam<const char*> {};
+class ModeScene : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(PartTwoScene, LoadsWithEveryAssetItNames) {
+TEST_P(ModeScene, LoadsWithEveryAssetItNames) {
   TestEngine t(RealAssets());
   ASSERT_NO_THROW(t.engine.LoadSceneNow(GetParam()));
   EXPECT_EQ(t.engine.SceneName(), GetParam());
@@ -47,7 +47,7 @@ TEST_P(PartTwoScene, LoadsWithEveryAssetItNames) {
   EXPECT_NE(t.engine.Find("Canvas/Tutorial/Skip"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, PartTwoScene,
+INSTANTIATE_TEST_SUITE_P(Scenes, ModeScene,
                          ::testing::Values("Music Memory Game", "Keyboard Typing", "VolumeChanger", "Coloring Shape"),
                          [](const ::testing::TestParamInfo<const char*>& i) {
                            std::string n = i.param;
