@@ -16,6 +16,7 @@ float Canvas::ScaleFactor() const {
   if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || s.Width() <= 0 || s.Height() <= 0) return 1.0f;
   const float w = static_cast<float>(s.Width()) / referenceResolution.x;
   const float h = static_cast<float>(s.Height()) / referenceResolution.y;
+  if (expand) return std::min(w, h);
   const float m = std::clamp(match, 0.0f, 1.0f);
   return std::exp(std::log(w) * (1.0f - m) + std::log(h) * m);
 }

@@ -135,16 +135,21 @@ TEST(RectMath, TheCanvasScaleFollowsTheScreenAgainstItsReferenceResolution) {
     int width, height;
     float match;
     float scale;
+    bool expand = false;
   };
+  // An expanding canvas takes the smaller ratio, whatever its match: a tall phone and a tablet
+  // both show the whole 1080x1920 reference rect.
   for (const Case& c : {Case{540, 960, 0.5f, 0.5f}, Case{1080, 960, 0.0f, 1.0f}, Case{1080, 960, 1.0f, 0.5f},
-                        Case{2160, 1920, 0.5f, 1.41421356f}}) {
-    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " match " << c.match);
+                        Case{2160, 1920, 0.5f, 1.41421356f}, Case{540, 960, 0.5f, 0.5f, true},
+                        Case{1080, 2340, 0.5f, 1.0f, true}, Case{768, 1024, 0.5f, 0.533333f, true},
+                        Case{1080, 960, 0.0f, 0.5f, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " match " << c.match << " expand " << c.expand);
     EngineOptions options;
     options.screenWidth = c.width;
     options.screenHeight = c.height;
     TestEngine t(options);
     t.Load("Canvas", Json{{"objects", Json::array({{{"name", "Canvas"},
-                                                     {"components", Json::array({{{"type", "Canvas"}, {"match", c.match}}})}}})}}
+                                                     {"components", Json::array({{{"type", "Canvas"}, {"match", c.match}, {"expand", c.expand}}})}}})}}
                          .dump());
     EXPECT_NEAR(t.Get<Canvas>("Canvas").ScaleFactor(), c.scale, 1e-4f);
     // The canvas spans the whole screen.
