@@ -1,13 +1,12 @@
 #pragma once
-// HTTP GET through libcurl. Transfers run on one worker thread (curl multi); results are handed
-// to the main thread at a frame boundary (step 4), so a routine awaits a request without ever
-// blocking the frame loop. While the engine reports the internet as unreachable, requests fail at
-// once as network errors. Every completed request is traced as kind `http`.
+// HTTP GET. Transfers run off the frame loop (natively libcurl on one worker thread, in a browser
+// its fetch); results are handed to the main thread at a frame boundary (step 4), so a routine
+// awaits a request without ever blocking the frame loop. While the engine reports the internet as
+// unreachable, requests fail at once as network errors. Every completed request is traced as kind `http`.
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -74,22 +73,30 @@ class HttpClient : public FrameSystem {
   // Requests started and not yet finished on the main thread.
   size_t Pending() const { return pending_; }
 
+  // The platform's way of moving bytes (http_curl.cpp natively, web/http_fetch.cpp in a browser).
+  class Transport {
+   public:
+    using Finished = std::vector<std::pair<std::shared_ptr<HttpRequest>, HttpResult>>;
+    virtual ~Transport() = default;
+    // `loopbackOnly`: no connection (a redirect's or a proxy's included) to any address but this machine's.
+    virtual void Start(std::shared_ptr<HttpRequest> request, HttpOptions options, bool loopbackOnly) = 0;
+    // The transfers that ended since the last call; called on the main thread.
+    virtual Finished TakeFinished() = 0;
+  };
+
  private:
-  struct Job;
-  void Run();
   void Finish(HttpRequest& request, HttpResult result);
 
   Engine& engine_;
   size_t pending_ = 0;
   std::vector<std::shared_ptr<HttpRequest>> simulated_;
-  // Shared with the worker thread.
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Job>> submitted_;
-  std::vector<std::unique_ptr<Job>> completed_;
-  bool stop_ = false;
-  void* multi_ = nullptr;
-  std::thread worker_;
+  // Made with the first real request, so engines that never go online start no transfer machinery.
+  std::unique_ptr<Transport> transport_;
 };
+
+std::unique_ptr<HttpClient::Transport> MakeHttpTransport();
+// A timeout in whole milliseconds: `fallback` when not positive, never above kHttpMaxSeconds.
+long HttpTimeoutMillis(double seconds, double fallback);
 
 HttpClient& Http(Engine& engine);
 inline std::shared_ptr<HttpRequest> HttpGet(Engine& engine, std::string url, HttpOptions options = {}) {
