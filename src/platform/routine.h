@@ -2,7 +2,7 @@
 // Timed routines: C++20 coroutines owned by a component. A routine runs at once up to its first
 // wait; Wait(s) resumes it at its deadline (drift-free: the clock reads the deadline on resume);
 // Wait(0) resumes it on the next frame. Routines end when their object is deactivated or destroyed.
-#include <coroutine>
+#include "platform/compat/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -221,6 +221,13 @@ void AnalyticsStore::OpenFile() {
 void AnalyticsStore::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) {
   ++checksStarted_;
   const DependencyStatus status = status_;
+#ifdef __EMSCRIPTEN__
+  // A browser build has no threads to start: the check completes before the call returns.
+  try {
+    if (continuation) continuation(status);
+  } catch (...) {
+  }
+#else
   std::lock_guard lock(workersMutex_);
   // Each scene starts a check; threads that are done are joined here so they do not pile up.
   std::erase_if(workers_, [](Worker& w) {
@@ -238,6 +245,7 @@ void AnalyticsStore::CheckAndFixDependenciesAsync(std::function<void(DependencyS
     done->store(true);
   });
   workers_.push_back(Worker{std::move(thread), std::move(done)});
+#endif
 }
 
 void AnalyticsStore::WaitForDependencyChecks() {

@@ -1,0 +1,20 @@
+# Puts the page beside the linked game (cmake -DPAGE=folder -DOUT=folder -P web_page.cmake). The
+# service worker's cache is named after a hash of every file it keeps, so each build is cached
+# anew and a browser never mixes two builds' files.
+set(hashed "")
+foreach(f tinyband.js tinyband.wasm tinyband.data)
+  file(SHA256 "${OUT}/${f}" h)
+  string(APPEND hashed "${h}")
+endforeach()
+file(GLOB files "${PAGE}/*")
+foreach(f ${files})
+  get_filename_component(name "${f}" NAME)
+  file(SHA256 "${f}" h)
+  string(APPEND hashed "${h}")
+  if(NOT name STREQUAL "sw.js")
+    file(COPY "${f}" DESTINATION "${OUT}")
+  endif()
+endforeach()
+string(SHA256 TINYBAND_BUILD_HASH "${hashed}")
+string(SUBSTRING "${TINYBAND_BUILD_HASH}" 0 16 TINYBAND_BUILD_HASH)
+configure_file("${PAGE}/sw.js" "${OUT}/sw.js" @ONLY)

@@ -1,0 +1,77 @@
+'use strict';
+// Starts the game in this page: the runner's options from the address (?args=--seed%203), the
+// data folder in the browser's storage, the trace on the console (?trace=1) and the service worker
+// that lets the game start with no network.
+(function () {
+  const params = new URLSearchParams(location.search);
+  const args = ['--assets-dir', '/assets', '--data-dir', '/data'];
+  const tracing = params.has('trace') && params.get('trace') !== '0';
+  if (tracing) args.push('--trace', '/dev/trace');
+  const extra = params.get('args');
+  if (extra) args.push(...extra.trim().split(/\s+/).filter(Boolean));
+
+  const status = document.getElementById('status');
+  const canvas = document.getElementById('canvas');
+
+  // Trace lines reach the console whole, one line a message, prefixed so a test can pick them out.
+  function lineDevice(emit) {
+    let bytes = [];
+    const decoder = new TextDecoder();
+    return code => {
+      if (code === null || code === 10) {
+        if (bytes.length) emit(decoder.decode(new Uint8Array(bytes)));
+        bytes = [];
+      } else {
+        bytes.push(code);
+      }
+    };
+  }
+
+  window.Module = {
+    canvas,
+    arguments: args,
+    print: line => console.log(line),
+    // The game's log echoes warnings and errors as "[warning] ..." and "[error] ...".
+    printErr: line => (line.startsWith('[error]') ? console.error(line) : console.warn(line)),
+    preRun: [() => {
+      FS.mkdir('/data');
+      FS.mount(IDBFS, {}, '/data');
+      Module.addRunDependency('tinyband-data');
+      FS.syncfs(true, err => {
+        if (err) console.warn('tinyband: the stored data folder could not be read: ' + err);
+        Module.removeRunDependency('tinyband-data');
+      });
+      if (tracing) FS.createDevice('/dev', 'trace', null, lineDevice(line => console.log('TRACE ' + line)));
+    }],
+    onRuntimeInitialized: () => status.remove(),
+    onAbort: what => { status.textContent = 'Tiny Band stopped: ' + what; },
+  };
+
+  // The game draws at the engine's screen size; the canvas shows it as large as the page allows
+  // at the same aspect. The web backend calls this when the screen turns.
+  let aspect = { w: 540, h: 960 };
+  function fit() {
+    const scale = Math.min(window.innerWidth / aspect.w, window.innerHeight / aspect.h);
+    canvas.style.width = Math.floor(aspect.w * scale) + 'px';
+    canvas.style.height = Math.floor(aspect.h * scale) + 'px';
+  }
+  window.tinybandFit = (w, h) => {
+    aspect = { w, h };
+    fit();
+  };
+  window.addEventListener('resize', fit);
+  fit();
+
+  // A hidden page is an app in the background: it gets no frames, so the game's clock stands
+  // still, and its sound stops until the page is seen again.
+  document.addEventListener('visibilitychange', () => {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (!audio) return;
+    if (document.hidden) audio.suspend();
+    else audio.resume();
+  });
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(err => console.warn('tinyband: no offline play: ' + err));
+  }
+})();
