@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/backend.h"
+#include "platform/data_folder.h"
 #include "platform/engine.h"
+#include "platform/forget_device.h"
 #include "platform/headless/script.h"
 #include "platform/registry.h"
 #include "platform/run_loop.h"
@@ -96,6 +98,27 @@ void DescribeScene(const fs::path& assets, const std::string& name) {
   for (const auto& child : root.Children()) visit(*child, "", visit);
 }
 
+void EnsurePrivateDataDir(const fs::path& dir) {
+  if (std::string why = tb::PrepareDataFolder(dir); !why.empty()) throw BadInput(why);
+}
+
+// --forget: the player's data of the data folder goes; the next start is a fresh install.
+int Forget(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(dir, ec))) {
+    std::cout << "tinyband: nothing to forget in " << dir.string() << "\n";
+    return 0;
+  }
+  // Refused like a data folder to play in: never delete through a planted link.
+  EnsurePrivateDataDir(dir);
+  std::string problem;
+  const std::vector<std::string> removed = tb::ForgetDataFolder(dir, &problem);
+  if (!problem.empty()) throw std::runtime_error(problem);
+  std::cout << "tinyband: this device was forgotten: " << removed.size() << " entries deleted from " << dir.string()
+            << "\n";
+  return 0;
+}
+
 void EnsureWritableDir(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -133,7 +156,9 @@ int Run(int argc, char** argv) {
   bool headless = false;
   bool offline = false;
   bool verbose = false;
-  std::string scriptFile, traceFile, dataDir, screen, screenshotDir, describe, assetsDir;
+  bool traceText = false;
+  bool forget = false;
+  std::string scriptFile, traceFile, dataDir, screen, screenshotDir, describe, assetsDir, adsSettings;
   std::optional<uint64_t> seed;
   std::optional<double> until;
   app.add_flag("--headless", headless, "Run without a window, as fast as possible, on the virtual clock");
@@ -147,6 +172,12 @@ int Run(int argc, char** argv) {
   app.add_option("--screenshot-dir", screenshotDir, "Folder for screenshots of the script");
   app.add_option("--describe-scene", describe, "Print a scene's objects as JSON lines and exit");
   app.add_flag("--verbose", verbose, "Print every log line");
+  app.add_flag("--trace-text", traceText, "Write what is typed into text fields to the trace (only its length by default)");
+  app.add_option("--ads-settings", adsSettings, "This device's ad deployment settings (JSON), over the shipped ones")
+      ->check(CLI::ExistingFile);
+  app.add_flag("--forget", forget,
+               "Delete this device's preferences, analytics and attribution records, install ids, songs and "
+               "pictures from the data folder, then exit");
   app.add_option("--assets-dir", assetsDir, "Game assets folder (default: the one beside the runner)")
       ->check(CLI::ExistingDirectory);
   try {
@@ -159,6 +190,10 @@ int Run(int argc, char** argv) {
   }
 
   try {
+    if (forget) {
+      if (dataDir.empty() && headless) throw BadInput("--forget with --headless needs --data-dir");
+      return Forget(dataDir.empty() ? DefaultDataDir() : fs::path(dataDir));
+    }
     const fs::path assets = assetsDir.empty() ? DefaultAssets() : fs::path(assetsDir);
     if (!describe.empty()) {
       DescribeScene(assets, describe);
@@ -180,11 +215,13 @@ int Run(int argc, char** argv) {
     // A headless run keeps its files in memory unless it is given a data folder.
     if (!dataDir.empty()) options.dataDir = dataDir;
     else if (!headless) options.dataDir = DefaultDataDir();
-    if (!options.dataDir.empty()) EnsureWritableDir(options.dataDir);
+    if (!options.dataDir.empty()) EnsurePrivateDataDir(options.dataDir);
+    if (!adsSettings.empty()) options.deploymentSettingsFile = adsSettings;
     if (!screenshotDir.empty()) EnsureWritableDir(screenshotDir);
 
     Engine engine(options);
     engine.Log().SetEcho(verbose, !headless || verbose);
+    engine.Trace().RecordTypedText(traceText);
     if (!traceFile.empty() && !engine.Trace().Open(traceFile)) throw BadInput("the trace file " + traceFile + " cannot be written");
     if (script) {
       for (const auto& [key, value] : script->prefs) engine.Prefs().SetInt(key, value);

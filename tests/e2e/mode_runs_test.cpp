@@ -21,7 +21,8 @@ struct ModeRun {
 };
 
 // A copy of the game's assets whose manifest opens `scene` first.
-ModeRun RunScene(const std::string& tag, const std::string& scene, int mode, const Json& steps, int seed = 7) {
+ModeRun RunScene(const std::string& tag, const std::string& scene, int mode, const Json& steps, int seed = 7,
+                 const std::vector<std::string>& more = {}) {
   TempDir dir("part2-" + tag);
   const fs::path assets = dir / "assets";
   fs::create_directories(assets);
@@ -30,8 +31,10 @@ ModeRun RunScene(const std::string& tag, const std::string& scene, int mode, con
   WriteFile(assets / "game.json", Json{{"firstScene", scene}}.dump());
   WriteFile(dir / "script.json", Json{{"seed", seed}, {"prefs", {{"ModeNumber", mode}, {"ConsentAd", 1}}}, {"steps", steps}}.dump());
   ModeRun run;
-  run.result = RunTinyband({"--headless", "--assets-dir", assets.string(), "--data-dir", (dir / "data").string(), "--script",
-                            (dir / "script.json").string(), "--trace", (dir / "trace.jsonl").string()});
+  std::vector<std::string> args = {"--headless", "--assets-dir", assets.string(), "--data-dir", (dir / "data").string(),
+                                   "--script", (dir / "script.json").string(), "--trace", (dir / "trace.jsonl").string()};
+  args.insert(args.end(), more.begin(), more.end());
+  run.result = RunTinyband(args);
   run.trace = ReadTrace(dir / "trace.jsonl");
   return run;
 }
@@ -81,13 +84,19 @@ TEST(MemoryModeRun, LettingTheCountdownRunOutShowsTheLosePanel) {
   EXPECT_FALSE(Has(run.trace, "shown", "Canvas/WinPanel", true));
 }
 
-TEST(KeyboardModeRun, TappedKeysWriteIntoTheTextField) {
+// "hI 7", a tab, a backspace and a line break, tapped on the keyboard from 6 s on.
+Json TypingSteps() {
   Json steps = Json::array();
   double at = 6.0;
   for (const char* k : {"key_h", "key_capslock", "key_i", "key_space", "key_7", "key_tab", "key_backspace", "key_enter"}) {
     steps.push_back({{"at", at}, {"tap", std::string("Canvas/Keyboard/") + k}});
     at += 0.2;
   }
+  return steps;
+}
+
+TEST(KeyboardModeRun, TappedKeysWriteIntoTheTextField) {
+  Json steps = TypingSteps();
   steps.push_back({{"at", 8.0}, {"drag", {{"from", "Canvas/Stickers/Sticker0"}, {"to", Json::array({270, 480})}, {"seconds", 0.5}}}});
   steps.push_back({{"at", 9.0}, {"inspect", {{"component", "KeyboardDrag"}, {"object", "Canvas/Stickers/Sticker0"}}}});
   steps.push_back({{"at", 9.5}, {"quit", true}});
@@ -103,6 +112,16 @@ TEST(KeyboardModeRun, TappedKeysWriteIntoTheTextField) {
     lengths.push_back(l["length"].get<int>());
   }
   EXPECT_EQ(lengths, (std::vector<int>{1, 2, 3, 4, 8, 7, 8}));
+}
+
+TEST(KeyboardModeRun, TheTypedTextIsTracedWhenAskedFor) {
+  Json steps = TypingSteps();
+  steps.push_back({{"at", 8.0}, {"quit", true}});
+  ModeRun run = RunScene("keyboard-text", "Keyboard Typing", 3, steps, 7, {"--trace-text"});
+  ASSERT_EQ(run.result.status, 0) << run.result.output;
+  EXPECT_TRUE(Has(run.trace, "text", "Canvas/TextField/Text", "hI 7"));
+  EXPECT_TRUE(Has(run.trace, "text", "Canvas/TextField/Text", "hI 7    "));
+  EXPECT_TRUE(Has(run.trace, "text", "Canvas/TextField/Text", "hI 7   \n"));
 }
 
 TEST(VolumeModeRun, SlidersWakeTheirCharactersAndSetTheirLoudness) {
