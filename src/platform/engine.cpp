@@ -168,6 +168,7 @@ void Engine::DoLoad(const std::string& name) {
   if (trace_.Active()) trace_.Write({{"scene", name}});
   sceneRoot_->shown_ = true;
   Activate(*sceneRoot_);
+  for (FrameSystem* s : std::vector<FrameSystem*>(systems_)) s->SceneLoaded();
   if (onSceneLoaded) onSceneLoaded(name);
 }
 

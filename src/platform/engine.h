@@ -39,6 +39,8 @@ class FrameSystem {
   // `dt` is the game time that passed (0 while the game is paused); `wallDt` the frame's length,
   // which passes while the game is paused too.
   virtual void Advance(double dt, double wallDt) = 0;
+  // After step 5 built a new scene and activated it.
+  virtual void SceneLoaded() {}
 };
 
 struct EngineOptions {

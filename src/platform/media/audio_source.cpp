@@ -29,7 +29,7 @@ void AudioSource::Play() {
   voice_ = 0;
   if (!clip) return;
   volume = ClampVolume(volume);
-  voice_ = mixer.Start(Object().Path(), clip, loop, volume);
+  voice_ = mixer.Start(Object().Path(), clip, loop, volume, band);
   playing_ = true;
   startedAt_ = GetEngine().Now();
 }
@@ -57,6 +57,9 @@ bool AudioSource::IsPlaying() const {
   const AudioMixer* mixer = GetEngine().FindService<AudioMixer>();
   return mixer && mixer->IsPlaying(voice_);
 }
+
+// A switched-off source is created with its scene too: its clip is ready before it first plays.
+void AudioSource::Awake() { AudioMixer::Of(GetEngine()).Prepare(clip, band); }
 
 void AudioSource::OnEnable() {
   if (playOnAwake) Play();

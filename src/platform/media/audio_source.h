@@ -1,6 +1,8 @@
 #pragma once
 // Plays a clip. Enabling the component starts the clip from its beginning when `playOnAwake` is
-// set; disabling it silences it. Volume runs from 0 (silent) to 1 (full).
+// set; disabling it silences it. Volume runs from 0 (silent) to 1 (full). A source marked `band`
+// plays a beat loop of the scene's band: it starts at the part of its loop that the band clock
+// has reached, so all of them stay in time however late each one joins.
 #include "platform/component.h"
 #include "platform/registry.h"
 
@@ -12,6 +14,7 @@ class AudioSource : public Component {
   bool loop = true;
   bool playOnAwake = true;
   float volume = 1.0f;
+  bool band = false;
 
   ~AudioSource() override;
 
@@ -27,6 +30,7 @@ class AudioSource : public Component {
   // Game time at which the current play started.
   double StartedAt() const { return startedAt_; }
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -35,6 +39,7 @@ class AudioSource : public Component {
         .Field("loop", &AudioSource::loop)
         .Field("playOnAwake", &AudioSource::playOnAwake)
         .Field("volume", &AudioSource::volume)
+        .Field("band", &AudioSource::band)
         .Op("Play", &AudioSource::Play)
         .Op("Stop", &AudioSource::Stop);
   }

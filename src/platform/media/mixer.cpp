@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/media/synth.h"
+
 namespace tb {
 
 AudioMixer::AudioMixer(Engine& engine) : engine_(engine) { engine_.AddSystem(this); }
@@ -27,10 +29,64 @@ void AudioMixer::TraceState(const std::string& source, const char* state, const 
                {"volume", shown}});
 }
 
-uint32_t AudioMixer::Start(const std::string& source, const AudioClip& clip, bool loop, float volume) {
+AudioRenderer& AudioMixer::StartRendering(std::function<int64_t()> clock) {
+  clock_ = std::move(clock);
+  if (!renderer_) {
+    renderer_ = std::make_unique<AudioRenderer>();
+    // Voices that already play are handed over as they stand.
+    for (const auto& [id, v] : voices_) {
+      AudioCommand c;
+      c.voice = id;
+      c.clip = bank_.Get(v.clip);
+      c.loop = v.loop;
+      c.volume = v.volume;
+      c.band = v.band;
+      Post(c);
+    }
+    LogBankErrors();
+  }
+  return *renderer_;
+}
+
+void AudioMixer::Post(AudioCommand command) {
+  if (!renderer_) return;
+  command.at = clock_ ? clock_() : 0;
+  if (!renderer_->Post(command)) engine_.Log().Warning("the audio thread is behind; a sound change was dropped");
+}
+
+void AudioMixer::LogBankErrors() {
+  for (const std::string& e : bank_.TakeErrors()) engine_.Log().Error(e);
+}
+
+void AudioMixer::Prepare(const AudioClip& clip, bool band) {
+  if (!clip || !renderer_) return;
+  bank_.Request(clip);
+  if (band && !barKnown_ && !clip->pattern.is_null()) {
+    try {
+      const BeatPattern p = ParsePattern(clip->pattern, clip->file);
+      // A bar is four beats of the band's patterns.
+      barFrames_ = p.SamplesPerStep(kOutputRate) * p.stepsPerBeat * 4;
+      barKnown_ = true;
+    } catch (const AssetError&) {
+      // The clip's own rendering reports it.
+    }
+  }
+}
+
+uint32_t AudioMixer::Start(const std::string& source, const AudioClip& clip, bool loop, float volume, bool band) {
   const uint32_t id = next_++;
-  voices_[id] = Voice{clip, source, loop, volume, engine_.Now()};
+  voices_[id] = Voice{clip, source, loop, volume, engine_.Now(), band};
   if (output_) output_->Start(id, clip, loop, volume);
+  if (renderer_) {
+    AudioCommand c;
+    c.voice = id;
+    c.clip = bank_.Get(clip);
+    c.loop = loop;
+    c.volume = volume;
+    c.band = band;
+    LogBankErrors();
+    Post(c);
+  }
   TraceState(source, "playing", clip, volume);
   return id;
 }
@@ -41,6 +97,10 @@ void AudioMixer::Stop(uint32_t voice, bool trace) {
   const Voice v = std::move(it->second);
   voices_.erase(it);
   if (output_) output_->Stop(voice);
+  AudioCommand c;
+  c.kind = AudioCommand::Kind::Stop;
+  c.voice = voice;
+  Post(c);
   if (trace) TraceState(v.source, "stopped", v.clip, v.volume);
 }
 
@@ -49,6 +109,11 @@ void AudioMixer::SetVolume(uint32_t voice, float volume) {
   if (it == voices_.end() || it->second.volume == volume) return;
   it->second.volume = volume;
   if (output_) output_->SetVolume(voice, volume);
+  AudioCommand c;
+  c.kind = AudioCommand::Kind::Volume;
+  c.voice = voice;
+  c.volume = volume;
+  Post(c);
   TraceState(it->second.source, "playing", it->second.clip, volume);
 }
 
@@ -61,13 +126,32 @@ const Voice* AudioMixer::Find(const std::string& sourcePath) const {
 double AudioMixer::Position(uint32_t voice) const {
   auto it = voices_.find(voice);
   if (it == voices_.end()) return 0.0;
-  const double elapsed = engine_.Now() - it->second.startedAt;
-  const double length = it->second.clip ? it->second.clip->seconds : 0.0;
+  const Voice& v = it->second;
+  const double length = v.clip ? v.clip->seconds : 0.0;
+  const double elapsed = engine_.Now() - (v.band && v.loop ? bandStartedAt_ : v.startedAt);
   if (length <= 0.0) return elapsed;
-  return it->second.loop ? std::fmod(elapsed, length) : std::min(elapsed, length);
+  return v.loop ? std::fmod(elapsed, length) : std::min(elapsed, length);
+}
+
+void AudioMixer::SceneLoaded() {
+  bandStartedAt_ = engine_.Now();
+  if (!renderer_) return;
+  bank_.Flush();
+  LogBankErrors();
+  AudioCommand c;
+  c.kind = AudioCommand::Kind::BandRestart;
+  c.barFrames = barKnown_ ? barFrames_ : 0;
+  Post(c);
+  barKnown_ = false;
 }
 
 void AudioMixer::Advance(double, double) {
+  if (renderer_ && engine_.Paused() != paused_) {
+    paused_ = engine_.Paused();
+    AudioCommand c;
+    c.kind = paused_ ? AudioCommand::Kind::Pause : AudioCommand::Kind::Resume;
+    Post(c);
+  }
   const double now = engine_.Now();
   for (auto it = voices_.begin(); it != voices_.end();) {
     const Voice& v = it->second;

@@ -1,14 +1,19 @@
 #pragma once
-// The mixing state of the process: which sources play, from when, at what volume. The headless
-// backend keeps only this state; a sound device plays it through an AudioOutput.
-// Every change is written to the trace as an `audio` line.
+// The mixing state of the process: which sources play, from when, at what volume. Every change
+// is written to the trace as an `audio` line. Once something listens (a sound device, a WAV
+// file), each change is also handed to the audio renderer as a command with the output frame at
+// which it takes effect, and the clips of every scene are rendered while the scene loads.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/assets.h"
 #include "platform/media/audio_output.h"
 #include "platform/engine.h"
+#include "platform/media/audio_renderer.h"
+#include "platform/media/pattern_bank.h"
 
 namespace tb {
 
@@ -20,6 +25,8 @@ struct Voice {
   bool loop = true;
   float volume = 1.0f;
   double startedAt = 0.0;
+  // A beat loop of the band: it plays the part of its pattern that the band clock has reached.
+  bool band = false;
 };
 
 // Lives as long as the process (an engine service); in step 4 it ends one-shot voices whose
@@ -31,7 +38,7 @@ class AudioMixer : public FrameSystem {
   AudioMixer(const AudioMixer&) = delete;
   AudioMixer& operator=(const AudioMixer&) = delete;
 
-  uint32_t Start(const std::string& source, const AudioClip& clip, bool loop, float volume);
+  uint32_t Start(const std::string& source, const AudioClip& clip, bool loop, float volume, bool band = false);
   // `trace` is false when the voice is replaced at once (a restart), which is traced as a start.
   void Stop(uint32_t voice, bool trace = true);
   void SetVolume(uint32_t voice, float volume);
@@ -39,23 +46,47 @@ class AudioMixer : public FrameSystem {
   const std::map<uint32_t, Voice>& Voices() const { return voices_; }
   // The voice that plays for the object at `path`, or nullptr.
   const Voice* Find(const std::string& sourcePath) const;
-  // Seconds into the clip that `voice` has reached (wrapping for loops); 0 for no voice.
+  // Seconds into the clip that `voice` has reached (wrapping for loops; a band loop's position is
+  // the band clock's); 0 for no voice.
   double Position(uint32_t voice) const;
+  // Game time at which the band clock of this scene started.
+  double BandStartedAt() const { return bandStartedAt_; }
   void SetOutput(AudioOutput* output) { output_ = output; }
   AudioOutput* Output() const { return output_; }
 
   // Writes one `audio` trace line: path, state, clip and volume.
   void TraceState(const std::string& source, const char* state, const AudioClip& clip, float volume);
 
+  // Starts rendering for the one consumer of the mix (a device callback or a headless writer).
+  // `clock` gives the output frame that the main thread's "now" corresponds to.
+  AudioRenderer& StartRendering(std::function<int64_t()> clock);
+  bool Rendering() const { return renderer_ != nullptr; }
+  AudioRenderer* Renderer() { return renderer_.get(); }
+  PatternBank& Bank() { return bank_; }
+  // A scene's clip, rendered before its scene has finished loading (a no-op while nothing listens).
+  // A band loop also gives the band its bar.
+  void Prepare(const AudioClip& clip, bool band);
+
   void Advance(double dt, double wallDt) override;
+  void SceneLoaded() override;
 
   static AudioMixer& Of(Engine& engine);
 
  private:
+  void Post(AudioCommand command);
+  void LogBankErrors();
+
   Engine& engine_;
   std::map<uint32_t, Voice> voices_;
   uint32_t next_ = 1;
   AudioOutput* output_ = nullptr;
+  PatternBank bank_;
+  std::unique_ptr<AudioRenderer> renderer_;
+  std::function<int64_t()> clock_;
+  double bandStartedAt_ = 0.0;
+  int64_t barFrames_ = 0;
+  bool barKnown_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace tb

@@ -1,0 +1,35 @@
+#pragma once
+// Writes the mix as a 44,100 Hz, 16-bit, stereo, little-endian PCM WAV file, streamed: the sizes
+// in the header are written when the file is closed.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace tb {
+
+class WavWriter {
+ public:
+  WavWriter() = default;
+  ~WavWriter();
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  // Creates (or truncates) the file; false with the reason in `Error()`.
+  bool Open(const std::filesystem::path& file);
+  // Interleaved stereo frames.
+  void Write(const int16_t* samples, int64_t frames);
+  // Writes the header's sizes and closes; false when any write failed.
+  bool Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  int64_t Frames() const { return frames_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int64_t frames_ = 0;
+  bool failed_ = false;
+  std::string error_;
+};
+
+}  // namespace tb
