@@ -2,6 +2,7 @@
 // driven by a script and writing a trace. Exit status: 0 done, 2 bad input, 1 internal error.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,9 +83,11 @@ void CheckScenes(const fs::path& assets) {
   if (ec) throw BadInput("no scene folder " + (assets / "scenes").string());
 }
 
-void DescribeScene(const fs::path& assets, const std::string& name) {
+// Each object's rect is laid out on a screen of the given size, as the game would place it.
+void DescribeScene(const fs::path& assets, const std::string& name, std::pair<int, int> screen) {
   EngineOptions o;
   o.assetsDir = assets;
+  std::tie(o.screenWidth, o.screenHeight) = screen;
   Engine scratch(o);
   tb::SceneObject root(scratch, "", nullptr, false);
   tb::BuildScene(scratch, name + ".json", scratch.SceneText(name), root);
@@ -92,7 +95,14 @@ void DescribeScene(const fs::path& assets, const std::string& name) {
     const std::string path = prefix.empty() ? obj.Name() : prefix + "/" + obj.Name();
     nlohmann::json types = nlohmann::json::array();
     for (const auto& c : obj.Components()) types.push_back(c->TypeName());
-    std::cout << nlohmann::json{{"path", path}, {"shown", obj.Shown()}, {"components", types}}.dump() << "\n";
+    const tb::ScreenBox box = tb::ScreenBounds(obj);
+    auto px = [](float v) { return std::round(v * 100.0f) / 100.0f; };
+    std::cout << nlohmann::json{{"path", path},
+                                {"shown", obj.Shown()},
+                                {"components", types},
+                                {"screenRect", {px(box.x), px(box.y), px(box.w), px(box.h)}}}
+                     .dump()
+              << "\n";
     for (const auto& child : obj.Children()) self(*child, path, self);
   };
   for (const auto& child : root.Children()) visit(*child, "", visit);
@@ -170,7 +180,7 @@ int Run(int argc, char** argv) {
   app.add_flag("--offline", offline, "Start with the internet unreachable");
   app.add_option("--until", until, "Stop after this many game seconds")->check(CLI::PositiveNumber);
   app.add_option("--screenshot-dir", screenshotDir, "Folder for screenshots of the script");
-  app.add_option("--describe-scene", describe, "Print a scene's objects as JSON lines and exit");
+  app.add_option("--describe-scene", describe, "Print a scene's objects as JSON lines, with their screen rectangles at --screen, and exit");
   app.add_flag("--verbose", verbose, "Print every log line");
   app.add_flag("--trace-text", traceText, "Write what is typed into text fields to the trace (only its length by default)");
   app.add_option("--ads-settings", adsSettings, "This device's ad deployment settings (JSON), over the shipped ones")
@@ -196,7 +206,9 @@ int Run(int argc, char** argv) {
     }
     const fs::path assets = assetsDir.empty() ? DefaultAssets() : fs::path(assetsDir);
     if (!describe.empty()) {
-      DescribeScene(assets, describe);
+      EngineOptions defaults;
+      DescribeScene(assets, describe,
+                    screen.empty() ? std::pair{defaults.screenWidth, defaults.screenHeight} : tb::ParseScreenSize(screen));
       return 0;
     }
     std::optional<tb::Script> script;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <vector>
+
 #include "runner_support.h"
 
 namespace tb::testing {
@@ -121,6 +124,28 @@ TEST(Runner, DescribesASceneAsJsonLines) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find(R"("path":"Canvas/Button")"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(R"("components":["Image","Button"])"), std::string::npos) << r.output;
+}
+
+TEST(Runner, DescribesEachObjectsScreenRectangleAtTheScreenSizeAsked) {
+  struct Case {
+    const char* screen;
+    std::vector<float> button;  // x, y, w, h in pixels
+  };
+  // The fixture's canvas is laid out for 540x960: twice the screen is twice every rect.
+  for (const Case& c : {Case{"540x960", {170, 420, 200, 120}}, Case{"1080x1920", {340, 840, 400, 240}}}) {
+    SCOPED_TRACE(c.screen);
+    RunResult r = RunTinyband({"--assets-dir", kFixture, "--describe-scene", "Start", "--screen", c.screen});
+    ASSERT_EQ(r.status, 0) << r.output;
+    bool found = false;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+      const nlohmann::json j = nlohmann::json::parse(line);
+      if (j["path"] != "Canvas/Button") continue;
+      found = true;
+      EXPECT_EQ(j["screenRect"].get<std::vector<float>>(), c.button);
+    }
+    EXPECT_TRUE(found);
+  }
 }
 
 }  // namespace

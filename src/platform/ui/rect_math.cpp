@@ -1,5 +1,6 @@
 #include "platform/ui/rect_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -123,6 +124,16 @@ RectPlacement PlaceRect(const SceneObject& object, RectPose pose) {
 std::array<Vec2, 4> ScreenCorners(const SceneObject& object, RectPose pose) { return PlaceRect(object, pose).ScreenCorners(); }
 
 Vec2 ScreenCenter(const SceneObject& object) { return PlaceRect(object).ScreenCenter(); }
+
+ScreenBox ScreenBounds(const SceneObject& object) {
+  const auto corners = ScreenCorners(object);
+  Vec2 lo = corners[0], hi = corners[0];
+  for (const Vec2& c : corners) {
+    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
 
 bool ContainsScreenPoint(const SceneObject& object, Vec2 screen) { return PlaceRect(object).ContainsScreen(screen); }
 

@@ -68,6 +68,14 @@ RectPlacement PlaceScreen(const SceneObject& canvasOrRoot);
 RectPlacement PlaceRect(const SceneObject& object, RectPose pose = RectPose::RectOnly);
 
 std::array<Vec2, 4> ScreenCorners(const SceneObject& object, RectPose pose = RectPose::RectOnly);
+// An upright box in screen pixels: its top-left corner, width and height.
+struct ScreenBox {
+  float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+};
+// The upright box around the object's laid-out rect (anchors, pivot, rotation, scale and the
+// canvas scale factor applied), in screen pixels.
+ScreenBox ScreenBounds(const SceneObject& object);
+
 // The centre of the object's rect in screen pixels (where the runner taps an object by path).
 Vec2 ScreenCenter(const SceneObject& object);
 // Whether a screen point lies in the object's rect, rotation and scale included.
