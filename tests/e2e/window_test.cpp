@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "runner_support.h"
 
@@ -35,6 +39,29 @@ TEST(Window, OpensOnAVirtualDisplayAndPlaysFromTheFirstLaunch) {
   std::ifstream prefs(dir / "data/prefs.json");
   ASSERT_TRUE(prefs.good()) << "preferences are flushed when the window closes";
   EXPECT_EQ(nlohmann::json::parse(prefs)["ConsentAd"], 1);
+}
+
+// Where no display answers, SDL would draw offscreen: the run must stop at once and say why.
+TEST(Window, WithNoDisplayStopsWithOneLineThatSuggestsHeadless) {
+  TempDir dir("nodisplay");
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const std::string cmd = "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" +
+                          dir.path.string() + "' '" + std::string(TINYBAND_BINARY) + "' --offline --data-dir '" +
+                          (dir / "data").string() + "' --until 2 2>&1";
+  std::string output;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+  const int status = ::pclose(p);
+  ::unsetenv("ASAN_OPTIONS");
+  EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+  std::vector<std::string> ours;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("tinyband:")) ours.push_back(line);
+  ASSERT_EQ(ours.size(), 1u) << output;
+  EXPECT_NE(ours[0].find("--headless"), std::string::npos) << ours[0];
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/sdl/window_backend.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/engine.h"
+#include "platform/events.h"
 #include "platform/media/audio_output.h"
 #include "platform/sdk/sim_ad_network.h"
 #include "platform/sdl/painter.h"
@@ -37,6 +39,15 @@ bool WindowBackend::Open(Engine& engine) {
   engine_ = &engine;
   libs_.emplace(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (!libs_->ok) return Fail();
+  // With no display SDL falls back to drawing offscreen: a game nobody sees, running until killed.
+  // Only a driver asked for by name may draw nowhere.
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+      error_ = "no display";
+      return false;
+    }
+  }
   const int w = engine.Screen().Width(), h = engine.Screen().Height();
   SDL_DisplayMode mode;
   // The window starts as large as fits on the display, keeping the screen's shape.
@@ -77,6 +88,13 @@ void WindowBackend::PollInput() {
   while (!quit_ && SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: quit_ = true; break;
+      case SDL_WINDOWEVENT:
+        // The release of a gesture made while the window is away never comes back to it.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          engine_->Events().CancelGesture();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: engine_->Events().CancelGesture(); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
