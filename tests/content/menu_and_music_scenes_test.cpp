@@ -3,8 +3,12 @@
 // animation it names), and the music maker's stage is wired as the game needs it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <numbers>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,6 +95,25 @@ TEST(ShippedContent, SharedUiKitSpritesExist) {
                            "btn_portrait", "btn_landscape", "star"}) {
     EXPECT_NO_THROW(engine.Assets().GetSprite(name)) << name;
   }
+}
+
+// A dash pattern that does not divide its ring leaves a stub dash where the ring closes, at its
+// right edge: a thin stray mark at every empty stage slot.
+TEST(ShippedContent, DashedRingsCloseOnAWholeNumberOfDashes) {
+  const std::regex circle(R"re(<circle[^>]*\br="([0-9.]+)"[^>]*stroke-dasharray="([0-9.]+) ([0-9.]+)")re");
+  int rings = 0;
+  for (const auto& f : fs::directory_iterator(kAssets / "sprites")) {
+    if (f.path().extension() != ".svg") continue;
+    std::ifstream in(f.path());
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), circle); it != std::sregex_iterator(); ++it) {
+      ++rings;
+      const double circumference = 2.0 * std::numbers::pi * std::stod((*it)[1]);
+      const double dashes = circumference / (std::stod((*it)[2]) + std::stod((*it)[3]));
+      EXPECT_NEAR(dashes, std::round(dashes), 0.01) << f.path().filename();
+    }
+  }
+  EXPECT_GT(rings, 0);
 }
 
 class MusicStage : public ::testing::TestWithParam<std::string> {};
