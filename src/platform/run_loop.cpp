@@ -1,5 +1,9 @@
 #include "platform/run_loop.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/backend.h"
 #include "platform/engine.h"
 #include "platform/media/mixer.h"
@@ -73,9 +77,21 @@ bool RunLoop::Step() {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+void BrowserFrame(void* loop) {
+  if (!static_cast<RunLoop*>(loop)->Step()) emscripten_cancel_main_loop();
+}
+}  // namespace
+
+// The browser owns the loop: each animation frame runs one step. The call never returns, so the
+// loop and everything its caller made stay alive for as long as the page is open.
+void RunLoop::Run() { emscripten_set_main_loop_arg(&BrowserFrame, this, 0, true); }
+#else
 void RunLoop::Run() {
   while (Step()) {
   }
 }
+#endif
 
 }  // namespace tb

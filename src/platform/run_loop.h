@@ -27,7 +27,8 @@ class RunLoop {
   // Runs the frames due now: one for a backend without real time, as many as real time asks for
   // (at most a few) in a window. Returns false once the run is over; preferences are then flushed.
   bool Step();
-  // Steps until the run is over.
+  // Steps until the run is over. In a browser it hands the steps to the page's animation frames
+  // and does not return.
   void Run();
   bool Over() const { return over_; }
 

@@ -17,7 +17,10 @@ namespace {
 // The back key asks before quitting; a second press within this time quits.
 constexpr double kQuitConfirmSeconds = 3.0;
 
+#ifndef __EMSCRIPTEN__
+// In a browser the page's backend (platform/web) is the window; it draws through this one.
 [[maybe_unused]] const bool kRegistered = RegisterBackend("window", [] { return std::make_unique<WindowBackend>(); });
+#endif
 }  // namespace
 
 WindowBackend::WindowBackend() = default;

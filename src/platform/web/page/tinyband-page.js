@@ -43,7 +43,10 @@
       });
       if (tracing) FS.createDevice('/dev', 'trace', null, lineDevice(line => console.log('TRACE ' + line)));
     }],
-    onRuntimeInitialized: () => status.remove(),
+    onRuntimeInitialized: () => {
+      performance.mark('tinyband-runtime-ready');
+      status.remove();
+    },
     onAbort: what => { status.textContent = 'Tiny Band stopped: ' + what; },
   };
 
