@@ -42,6 +42,9 @@ endforeach()
 # The game reports bad input by exceptions; the web toolchain turns them off unless asked.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Every byte is downloaded before the first frame: the game's code is optimised across files.
+add_compile_options(-flto)
+add_link_options(-flto)
 
 # Links the runner as tinyband.js + tinyband.wasm + tinyband.data (the assets) and puts the page,
 # its manifest and the service worker beside them. Linking straight to .html fails in this
@@ -51,6 +54,8 @@ function(tinyband_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1
+    # The small allocator: the game allocates little after its scenes are built.
+    -sMALLOC=emmalloc
     -sFORCE_FILESYSTEM=1
     -sEXIT_RUNTIME=0
     -sENVIRONMENT=web
