@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/backend.h"
+#include "app/grownups_settings.h"
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/forget_device.h"
@@ -253,6 +254,8 @@ int Run(int argc, char** argv) {
     }
     loop.stopAt = until ? *until : (script ? script->LastStepTime() + 5.0 : (headless ? 30.0 : 1e12));
 
+    // The grown-ups' sound settings hold from the first sound on.
+    tb::ApplyGrownUpsAudio();
     engine.LoadSceneNow(first);
     loop.Run();
     return 0;

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "ads/mediation_handler.h"
+#include "app/grownups_settings.h"
+#include "platform/ui/image.h"
 #include "platform/engine.h"
 
 namespace tb {
@@ -12,6 +14,11 @@ namespace tb {
 TB_REGISTER_COMPONENT(TambolySmallBanner);
 
 void TambolySmallBanner::OnEnable() {
+  // Relaxed play hides the countdown from the child; the ad requests keep their rhythm.
+  if (RelaxedPlay()) {
+    if (Text* label = timerText.Get()) label->Object().Hide();
+    if (Image* box = GetComponent<Image>()) box->SetDrawn(false);
+  }
   StartRoutine(Timer());
   if (MediationHandler* ads = MediationHandler::Instance.Get()) ads->ShowSmallBanner();
 }

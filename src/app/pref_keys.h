@@ -14,6 +14,11 @@ inline constexpr const char* kMemoryTutorialWatched = "memorytutorialwatched";
 inline constexpr const char* kKeyboardTutorialWatched = "keyboardtutorialwatched";
 inline constexpr const char* kVolumeChangerTutorialWatched = "volumechangertutorialwatched";
 inline constexpr const char* kColorTutorialWatched = "colortutorialwatched";
+// The grown-ups' corner: its own keys; out-of-range values read as their defaults.
+inline constexpr const char* kGrownupsRelaxed = "grownupsRelaxed";
+inline constexpr const char* kGrownupsEffects = "grownupsEffects";
+inline constexpr const char* kGrownupsEffectsVolume = "grownupsEffectsVolume";
+inline constexpr const char* kGrownupsMusicVolume = "grownupsMusicVolume";
 
 }  // namespace tb::keys
 

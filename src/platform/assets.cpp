@@ -117,7 +117,7 @@ AudioClip AssetStore::GetClip(const std::string& name) {
   if (!SafeName(name)) throw AssetError("\"" + name + "\" is not a valid clip name");
   auto file = FindFile(root_ / "sounds", name, {".json", ".wav", ".ogg"});
   if (file.empty()) throw AssetError("no sound file " + (root_ / "sounds" / (name + ".json")).string());
-  AudioClipAsset clip{name, file, nullptr, 0.0};
+  AudioClipAsset clip{name, file, nullptr, 0.0, {}};
   if (file.extension() == ".json") {
     clip.pattern = ReadJson(file);
     clip.seconds = PatternSeconds(clip.pattern, file);
@@ -183,7 +183,7 @@ Sprite AssetStore::DefineSprite(const std::string& name) {
 }
 
 AudioClip AssetStore::DefineClip(const std::string& name, double seconds) {
-  auto c = std::make_shared<AudioClipAsset>(AudioClipAsset{name, {}, nullptr, seconds});
+  auto c = std::make_shared<AudioClipAsset>(AudioClipAsset{name, {}, nullptr, seconds, {}});
   clips_[name] = c;
   return c;
 }

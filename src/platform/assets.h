@@ -32,7 +32,15 @@ struct AudioClipAsset {
   std::filesystem::path file;
   nlohmann::json pattern;  // the beat pattern, when the clip is one
   double seconds = 0.0;    // length of one pass of the clip
+  // Empty for a clip of a file; else what sets a copy made by code apart (a transposed effect),
+  // which keeps the name it was made from.
+  std::string variant;
 };
+
+// The name under which a clip's rendered samples are kept.
+inline std::string ClipKey(const AudioClipAsset& clip) {
+  return clip.variant.empty() ? clip.name : clip.name + "#" + clip.variant;
+}
 using AudioClip = std::shared_ptr<const AudioClipAsset>;
 
 // One keyframe track of an animation: times in seconds and values, interpolated linearly

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/media/sound_effects.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -195,6 +196,7 @@ void EventSystem::Press(const PointerInput& in) {
   }
 
   SceneObject* pressTarget = NearestHandlerObject<PressHandler>(hit);
+  pressHitNothing_ = !tapObject_.Get() && !dragObject_.Get() && !pressTarget;
   if (!pressTarget) return;
   PointerEvent e = MakeEvent(in.position, {});
   e.hovered.Set(hit);
@@ -251,9 +253,12 @@ void EventSystem::Release(Vec2 position) {
   }
   SceneObject* tapTarget = NearestHandlerObject<TapHandler>(hit);
   const bool samePlace = tapTarget && tapTarget == tapObject_.Get();
+  const bool missed = pressHitNothing_ && !tapTarget;
   Reset();
   if (samePlace)
     Deliver<TapHandler>(EnabledHandlers<TapHandler>(*tapTarget), "OnTap", [&](TapHandler& h) { h.OnTap(e); });
+  // A tap that touched nothing interactive still answers, with the game's light tick.
+  if (missed) SoundEffects::Of(engine_).Play(kMissedTapSound, hit ? hit->Path() : std::string("screen"));
 }
 
 void EventSystem::Reset() {
@@ -263,6 +268,7 @@ void EventSystem::Reset() {
   tapObject_.Reset();
   dragObject_.Reset();
   dragHandlers_.clear();
+  pressHitNothing_ = false;
 }
 
 }  // namespace tb

@@ -85,6 +85,9 @@ class EventSystem {
   uint64_t Cancels() const { return cancels_; }
   const std::deque<PointerInput>& Queued() const { return queue_; }
 
+  // The game's clip that answers a tap on nothing interactive (no tap, press or drag handler).
+  static constexpr const char* kMissedTapSound = "sfx_tap";
+
   // Distance in screen pixels past which a press becomes a drag.
   float dragThreshold = 8.0f;
 
@@ -137,6 +140,7 @@ class EventSystem {
   int delivering_ = 0;
   bool cancelPending_ = false;
   uint64_t cancels_ = 0;
+  bool pressHitNothing_ = false;
 };
 
 }  // namespace tb

@@ -4,6 +4,7 @@
 #include "modes/coloring/color_dragable.h"
 #include "modes/coloring/result_check.h"
 #include "platform/engine.h"
+#include "platform/media/sound_effects.h"
 
 namespace tb {
 
@@ -42,6 +43,7 @@ void ColorDropable::OnDrop(PointerEvent& e) {
   }
   const Color color = swatchImage->color;
   dragId = swatch->dragId;
+  SoundEffects::Of(GetEngine()).Play("sfx_splash", Object().Path());
 
   if (SceneObject* o = colorsBar.Get()) o->Hide();
   if (SceneObject* o = tickBar.Get()) o->Show();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/grownups_settings.h"
 #include "app/pref_keys.h"
 #include "app/service_access.h"
 #include "platform/engine.h"
@@ -30,9 +31,14 @@ void ColorTimer::Describe(TypeBuilder<ColorTimer>& t) {
 }
 
 void ColorTimer::OnEnable() {
-  ShowIfSet(gametimer);
+  // Relaxed play: no countdown, so the game cannot be lost; completing the picture still wins.
+  const bool relaxed = RelaxedPlay();
+  if (relaxed)
+    HideIfSet(gametimer);
+  else
+    ShowIfSet(gametimer);
   ShowIfSet(colorbar);
-  StartRoutine(Timer());
+  if (!relaxed) StartRoutine(Timer());
   if (Prefs().GetInt(keys::kModeNumber) == modes::kColoring) LogEvent(kPlayEvent);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/grownups_settings.h"
 #include "platform/engine.h"
 #include "platform/ui/text.h"
 #include "platform/ui/image.h"
@@ -58,9 +59,15 @@ void MusicMemoryGameplay::OnEnable() {
   SetBalloonsInteractable(true);
   winint = 0;
   wonByTap = false;
-  ShowIfSet(gametimer);
-  // Its first step runs now, so it still sees a result panel left shown by an earlier game.
-  StartRoutine(Timer());
+  relaxed_ = RelaxedPlay();
+  if (relaxed_) {
+    // Relaxed play: no countdown to show, so no time-up and no lose panel; wins work as ever.
+    HideIfSet(gametimer);
+  } else {
+    ShowIfSet(gametimer);
+    // Its first step runs now, so it still sees a result panel left shown by an earlier game.
+    StartRoutine(Timer());
+  }
   InitializeGame();
   isComplete = false;
 }
@@ -140,7 +147,7 @@ void MusicMemoryGameplay::Home() {
     b->Object().Rect().rotation = Vec3{0.0f, 0.0f, 0.0f};
     b->SetInteractable(true);
   }
-  ShowIfSet(gametimer);
+  if (!relaxed_) ShowIfSet(gametimer);
   HideIfSet(resultPanel);
   InitializeGame();
 }

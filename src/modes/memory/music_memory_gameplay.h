@@ -55,6 +55,8 @@ class MusicMemoryGameplay : public Component {
   // Set by the winning tap and kept until the next game starts: a won game never shows the lose
   // panel, even when the countdown reaches zero before the win panel appears.
   bool wonByTap = false;
+  // Relaxed play as the grown-ups' setting read when this game started.
+  bool relaxed_ = false;
 };
 
 }  // namespace tb

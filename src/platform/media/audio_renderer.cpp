@@ -10,7 +10,7 @@ namespace {
 // Headroom by design: a beat loop of the band plays at this level, so that a full stage sums
 // to about the loudness of one music clip and reaches the limiter only on its loudest hits.
 constexpr float kBandLevel = 0.42f;
-constexpr std::array<float, static_cast<size_t>(Bus::kCount)> kBusLevels{1.0f};
+constexpr std::array<float, static_cast<size_t>(Bus::kCount)> kBusLevels{1.0f, 1.0f};
 constexpr float kRamp = 1.0f / static_cast<float>(AudioRenderer::kFadeFrames);
 // The limiter lets go over about 120 ms: slow enough not to pump on a beat, fast enough to
 // recover between bars.

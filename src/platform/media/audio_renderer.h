@@ -24,8 +24,9 @@ struct ClipSamples {
 };
 
 // Voices are summed per bus, each bus has its own level, and the buses meet at the master.
-// A sound-effects bus is added by giving it a name before kCount and a level in kBusLevels.
-enum class Bus : uint8_t { Music, kCount };
+// Effects are the short feedback sounds: one-shots that play from their own beginning, never on
+// the band clock.
+enum class Bus : uint8_t { Music, Effects, kCount };
 
 struct AudioCommand {
   enum class Kind : uint8_t { Start, Stop, Volume, Pause, Resume, BandRestart };

@@ -1,5 +1,6 @@
 #include "platform/media/mixer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/media/synth.h"
@@ -39,8 +40,9 @@ AudioRenderer& AudioMixer::StartRendering(std::function<int64_t()> clock) {
       c.voice = id;
       c.clip = bank_.Get(v.clip);
       c.loop = v.loop;
-      c.volume = v.volume;
+      c.volume = OutputVolume(v);
       c.band = v.band;
+      c.bus = v.bus;
       Post(c);
     }
     LogBankErrors();
@@ -73,17 +75,19 @@ void AudioMixer::Prepare(const AudioClip& clip, bool band) {
   }
 }
 
-uint32_t AudioMixer::Start(const std::string& source, const AudioClip& clip, bool loop, float volume, bool band) {
+uint32_t AudioMixer::Start(const std::string& source, const AudioClip& clip, bool loop, float volume, bool band,
+                           Bus bus) {
   const uint32_t id = next_++;
-  voices_[id] = Voice{clip, source, loop, volume, engine_.Now(), band};
-  if (output_) output_->Start(id, clip, loop, volume);
+  const Voice& v = voices_[id] = Voice{clip, source, loop, volume, engine_.Now(), band, bus};
+  if (output_) output_->Start(id, clip, loop, OutputVolume(v));
   if (renderer_) {
     AudioCommand c;
     c.voice = id;
     c.clip = bank_.Get(clip);
     c.loop = loop;
-    c.volume = volume;
+    c.volume = OutputVolume(v);
     c.band = band;
+    c.bus = bus;
     LogBankErrors();
     Post(c);
   }
@@ -108,13 +112,29 @@ void AudioMixer::SetVolume(uint32_t voice, float volume) {
   auto it = voices_.find(voice);
   if (it == voices_.end() || it->second.volume == volume) return;
   it->second.volume = volume;
-  if (output_) output_->SetVolume(voice, volume);
+  if (output_) output_->SetVolume(voice, OutputVolume(it->second));
   AudioCommand c;
   c.kind = AudioCommand::Kind::Volume;
   c.voice = voice;
-  c.volume = volume;
+  c.volume = OutputVolume(it->second);
   Post(c);
   TraceState(it->second.source, "playing", it->second.clip, volume);
+}
+
+void AudioMixer::SetBusGain(Bus bus, float gain) {
+  gain = std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f);
+  float& current = busGain_[static_cast<size_t>(bus)];
+  if (current == gain) return;
+  current = gain;
+  for (const auto& [id, v] : voices_) {
+    if (v.bus != bus) continue;
+    if (output_) output_->SetVolume(id, OutputVolume(v));
+    AudioCommand c;
+    c.kind = AudioCommand::Kind::Volume;
+    c.voice = id;
+    c.volume = OutputVolume(v);
+    Post(c);
+  }
 }
 
 const Voice* AudioMixer::Find(const std::string& sourcePath) const {

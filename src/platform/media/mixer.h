@@ -3,6 +3,7 @@
 // is written to the trace as an `audio` line. Once something listens (a sound device, a WAV
 // file), each change is also handed to the audio renderer as a command with the output frame at
 // which it takes effect, and the clips of every scene are rendered while the scene loads.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@ struct Voice {
   double startedAt = 0.0;
   // A beat loop of the band: it plays the part of its pattern that the band clock has reached.
   bool band = false;
+  Bus bus = Bus::Music;
 };
 
 // Lives as long as the process (an engine service); in step 4 it ends one-shot voices whose
@@ -38,7 +40,8 @@ class AudioMixer : public FrameSystem {
   AudioMixer(const AudioMixer&) = delete;
   AudioMixer& operator=(const AudioMixer&) = delete;
 
-  uint32_t Start(const std::string& source, const AudioClip& clip, bool loop, float volume, bool band = false);
+  uint32_t Start(const std::string& source, const AudioClip& clip, bool loop, float volume, bool band = false,
+                 Bus bus = Bus::Music);
   // `trace` is false when the voice is replaced at once (a restart), which is traced as a start.
   void Stop(uint32_t voice, bool trace = true);
   void SetVolume(uint32_t voice, float volume);
@@ -51,6 +54,13 @@ class AudioMixer : public FrameSystem {
   double Position(uint32_t voice) const;
   // Game time at which the band clock of this scene started.
   double BandStartedAt() const { return bandStartedAt_; }
+  // Music is every audio source of the scenes; effects are the short feedback sounds. A bus's
+  // gain (0..1, 1 at start) scales what its voices give the device, at once; the trace keeps
+  // each voice's own volume.
+  void SetBusGain(Bus bus, float gain);
+  float BusGain(Bus bus) const { return busGain_[static_cast<size_t>(bus)]; }
+  // What the device is given for a voice: its volume times its bus's gain.
+  float OutputVolume(const Voice& v) const { return v.volume * BusGain(v.bus); }
   void SetOutput(AudioOutput* output) { output_ = output; }
   AudioOutput* Output() const { return output_; }
 
@@ -87,6 +97,7 @@ class AudioMixer : public FrameSystem {
   int64_t barFrames_ = 0;
   bool barKnown_ = false;
   bool paused_ = false;
+  std::array<float, static_cast<size_t>(Bus::kCount)> busGain_{1.0f, 1.0f};
 };
 
 }  // namespace tb

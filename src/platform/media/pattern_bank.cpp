@@ -69,15 +69,15 @@ uint32_t ReadLe(const unsigned char* p, int bytes) {
 PatternBank::PatternBank() : decoder_(ReadWavFile) {}
 
 void PatternBank::Request(const AudioClip& clip) {
-  if (!clip || done_.count(clip->name)) return;
+  if (!clip || done_.count(ClipKey(*clip))) return;
   for (const AudioClip& c : requested_)
-    if (c->name == clip->name) return;
+    if (ClipKey(*c) == ClipKey(*clip)) return;
   requested_.push_back(clip);
 }
 
 int PatternBank::Flush() {
   std::vector<AudioClip> batch = std::exchange(requested_, {});
-  std::erase_if(batch, [this](const AudioClip& c) { return done_.count(c->name) != 0; });
+  std::erase_if(batch, [this](const AudioClip& c) { return done_.count(ClipKey(*c)) != 0; });
   if (batch.empty()) return 0;
   // One worker a clip, at most one a core: the clips are independent and each is deterministic.
   const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -90,18 +90,18 @@ int PatternBank::Flush() {
   }
   for (size_t i = 0; i < batch.size(); ++i) {
     if (!results[i].error.empty()) errors_.push_back(results[i].error);
-    done_[batch[i]->name] = std::move(results[i].samples);
+    done_[ClipKey(*batch[i])] = std::move(results[i].samples);
   }
   return static_cast<int>(batch.size());
 }
 
 const ClipSamples* PatternBank::Get(const AudioClip& clip) {
   if (!clip) return nullptr;
-  auto it = done_.find(clip->name);
+  auto it = done_.find(ClipKey(*clip));
   if (it == done_.end()) {
     Request(clip);
     Flush();
-    it = done_.find(clip->name);
+    it = done_.find(ClipKey(*clip));
   }
   return it == done_.end() ? nullptr : it->second.get();
 }

@@ -97,7 +97,7 @@ class MixerOutput final : public AudioOutput {
     Mix_Chunk* chunk = nullptr;
   };
   Mix_Chunk* ChunkFor(const AudioClipAsset& clip) {
-    auto it = chunks_.find(clip.name);
+    auto it = chunks_.find(&clip);
     if (it != chunks_.end()) return it->second.chunk;
     Chunk c;
     if (!clip.pattern.is_null()) {
@@ -109,14 +109,16 @@ class MixerOutput final : public AudioOutput {
     }
     if (!c.chunk) engine_.Log().Error("the sound " + clip.file.string() + " cannot be played: " + Mix_GetError());
     Mix_Chunk* out = c.chunk;
-    chunks_.emplace(clip.name, std::move(c));
+    chunks_.emplace(&clip, std::move(c));
     return out;
   }
 
   Engine& engine_;
   int rate_ = kSampleRate;
   int deviceChannels_ = 2;
-  std::map<std::string, Chunk> chunks_;
+  // By clip: a transposed effect shares its name with the clip it was made from. Clips live as
+  // long as the engine, which outlives this output.
+  std::map<const AudioClipAsset*, Chunk> chunks_;
   std::map<uint32_t, int> channels_;
   MixCallback mix_;
   std::vector<float> scratch_;
