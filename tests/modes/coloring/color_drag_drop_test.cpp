@@ -18,6 +18,14 @@ using coloring_test::kWhite;
 using coloring_test::RunTo;
 using coloring_test::SceneLayout;
 
+// The splash effects of the trace, as the paths that made them.
+std::vector<std::string> Splashes(ColoringGame& g) {
+  std::vector<std::string> out;
+  for (const auto& l : g.t.engine.Trace().Of("audio"))
+    if (l["clip"] == "sfx_splash" && l["state"] == "playing") out.push_back(l["audio"]);
+  return out;
+}
+
 TEST(ColorDragable, EveryFourthDragBeginAsksForAnInterstitialAndStartsTheCountAgain) {
   ColoringGame g;
   ColorDragable& red = g.Swatch("Red");
@@ -87,6 +95,7 @@ TEST(ColorDropable, ADropFadesThePartAndItsMirrorToTheSwatchColourAndSwapsThePal
   CanvasGroup& group = g.t.Get<CanvasGroup>("Canvas/ColorsBar/Blue");
   g.DragAndDrop("Blue", 1);
 
+  EXPECT_EQ(Splashes(g), std::vector<std::string>{g.Part(1).Object().Path()}) << "one splash, at the drop";
   EXPECT_FALSE(g.Shown("ColorsBar"));
   EXPECT_TRUE(g.Shown("TickBar"));
   EXPECT_TRUE(g.Part(1).filled);
@@ -168,6 +177,7 @@ TEST_P(ColorDropableIgnores, ADropThatCarriesNoSwatch) {
   EXPECT_EQ(g.MirrorColor(0), kWhite);
   EXPECT_TRUE(g.Shown("ColorsBar"));
   EXPECT_FALSE(g.Shown("TickBar"));
+  EXPECT_TRUE(Splashes(g).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, ColorDropableIgnores,
