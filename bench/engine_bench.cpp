@@ -1,11 +1,12 @@
 // Engine core costs: an idle frame over many objects and waiting routines, one routine
-// resumption, and loading a large scene file.
+// resumption, loading a large scene file, and changing scenes.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "platform/engine.h"
 #include "platform/scene_file.h"
+#include "shipped_scenes.h"
 
 namespace {
 
@@ -68,5 +69,49 @@ void BM_LoadSceneFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_LoadSceneFile)->Arg(1000);
+
+// A scene file never loaded before: parse, build, activate, destroy the old scene, one frame.
+void BM_SceneChange(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = BigScene(n);
+  Engine engine;
+  engine.AddSceneSource("Start", R"({"objects": [{"name": "A"}]})");
+  engine.LoadSceneNow("Start");
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string name = "Big" + std::to_string(round++);
+    engine.AddSceneSource(name, text);
+    // The text of the scene left behind is no longer needed.
+    if (round > 1) engine.AddSceneSource("Big" + std::to_string(round - 2), "");
+    state.ResumeTiming();
+    engine.LoadScene(name);
+    engine.Frame();
+  }
+  if (engine.LiveObjects() < static_cast<size_t>(n)) state.SkipWithError("the scene was not built");
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SceneChange)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A shipped scene entered again (its first-run tutorial already watched).
+void BM_SceneReenter(benchmark::State& state, const char* scene) {
+  Engine engine;
+  bench::SkipFirstRun(engine);
+  engine.LoadSceneNow(scene);
+  engine.Frame();
+  for (auto _ : state) {
+    engine.LoadScene(scene);
+    engine.Frame();
+  }
+  if (engine.SceneName() != scene) state.SkipWithError("the scene was left");
+}
+BENCHMARK_CAPTURE(BM_SceneReenter, PreSplash, "PreSplash")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneReenter, MusicMainMenu, scenes::kMainMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneReenter, MusicGameplayPortrait, scenes::kMusicPortrait)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneReenter, MusicGameplayLandscape, scenes::kMusicLandscape)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneReenter, MemoryGame, scenes::kMemoryGame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneReenter, KeyboardTyping, scenes::kKeyboardTyping)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneReenter, VolumeChanger, scenes::kVolumeChanger)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneReenter, Coloring, scenes::kColoring)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -70,16 +70,18 @@ std::string FirstScene(const fs::path& assets) {
 }
 
 // Builds every scene of the game once, so that a bad file is refused before anything is written.
-void CheckScenes(const fs::path& assets) {
+// The parsed scenes are kept in `templates` for the game.
+void CheckScenes(const fs::path& assets, const std::shared_ptr<tb::SceneTemplates>& templates) {
   EngineOptions o;
   o.assetsDir = assets;
+  o.sceneTemplates = templates;
   Engine scratch(o);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(assets / "scenes", ec)) {
     if (entry.path().extension() != ".json") continue;
     const std::string name = entry.path().stem().string();
     tb::SceneObject root(scratch, "", nullptr, false);
-    tb::BuildScene(scratch, entry.path().filename().string(), scratch.SceneText(name), root);
+    tb::BuildScene(scratch, *scratch.Scene(name), root);
   }
   if (ec) throw BadInput("no scene folder " + (assets / "scenes").string());
 }
@@ -224,7 +226,8 @@ int Run(int argc, char** argv) {
     options.simulateInternet = headless;
     options.online = !offline && !(script && script->online && !*script->online);
     const std::string first = FirstScene(assets);
-    CheckScenes(assets);
+    options.sceneTemplates = std::make_shared<tb::SceneTemplates>();
+    CheckScenes(assets, options.sceneTemplates);
     // A headless run keeps its files in memory unless it is given a data folder.
     if (!dataDir.empty()) options.dataDir = dataDir;
     else if (!headless) options.dataDir = DefaultDataDir();

@@ -35,7 +35,8 @@ Engine::Engine(EngineOptions options)
       net_(*this),
       utc_(*this),
       assets_(options_.assetsDir),
-      scheduler_(*this) {
+      scheduler_(*this),
+      sceneTemplates_(options_.sceneTemplates ? options_.sceneTemplates : std::make_shared<SceneTemplates>()) {
   gCurrent = this;
   rng_.Seed(options_.seed);
   screen_.Resize(options_.screenWidth, options_.screenHeight);
@@ -84,7 +85,9 @@ void Engine::Frame() {
   if (!paused_) scheduler_.RunDue();
   now_ = FrameTime();
   const double dt = paused_ ? 0.0 : options_.frameSeconds;
-  for (FrameSystem* s : std::vector<FrameSystem*>(systems_)) s->Advance(dt, options_.frameSeconds);
+  // A snapshot in a buffer kept from frame to frame: systems added during the pass start next frame.
+  systemsPass_.assign(systems_.begin(), systems_.end());
+  for (FrameSystem* s : systemsPass_) s->Advance(dt, options_.frameSeconds);
   if (!pendingScene_.empty()) {
     std::string name = std::exchange(pendingScene_, {});
     DoLoad(name);
@@ -117,7 +120,30 @@ void Engine::RemoveSystem(FrameSystem* system) { std::erase(systems_, system); }
 
 // ---- scenes ----
 
-void Engine::AddSceneSource(const std::string& name, std::string json) { sceneSources_[name] = std::move(json); }
+std::shared_ptr<const SceneTemplate> SceneTemplates::Find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+void SceneTemplates::Put(const std::string& name, std::shared_ptr<const SceneTemplate> scene) {
+  byName_[name] = std::move(scene);
+}
+void SceneTemplates::Forget(std::string_view name) {
+  if (auto it = byName_.find(name); it != byName_.end()) byName_.erase(it);
+}
+
+void Engine::AddSceneSource(const std::string& name, std::string json) {
+  sceneSources_[name] = std::move(json);
+  sceneTemplates_->Forget(name);
+}
+
+std::shared_ptr<const SceneTemplate> Engine::Scene(std::string_view name) {
+  if (auto found = sceneTemplates_->Find(name)) return found;
+  // Errors name the file a designer edits, or the registered source.
+  const std::string file = sceneSources_.contains(name) ? std::string(name) : std::string(name) + ".json";
+  auto parsed = ParseScene(file, SceneText(name));
+  sceneTemplates_->Put(std::string(name), parsed);
+  return parsed;
+}
 
 bool IsSceneName(std::string_view name) {
   if (name.empty() || name.size() > 100 || name.front() == ' ' || name.back() == ' ') return false;
@@ -149,10 +175,10 @@ void Engine::LoadSceneNow(std::string_view name) {
 }
 
 void Engine::DoLoad(const std::string& name) {
-  const std::string text = SceneText(name);
+  const std::shared_ptr<const SceneTemplate> scene = Scene(name);
   // Build the new scene detached and hidden, so that no hook runs and a bad file changes nothing.
   auto next = std::make_unique<SceneObject>(*this, "", nullptr, false);
-  BuildScene(*this, name, text, *next);
+  BuildScene(*this, *scene, *next);
 
   // A gesture does not outlive its scene: it ends as a cancel while the dragged object still lives.
   events_->CancelGesture();

@@ -27,6 +27,19 @@
 namespace tb {
 
 class EventSystem;
+struct SceneTemplate;
+
+// Scene templates by scene name. Engines of one process may share it (the runner's start-up check
+// and the game), so that each scene file is parsed once per process.
+class SceneTemplates {
+ public:
+  std::shared_ptr<const SceneTemplate> Find(std::string_view name) const;
+  void Put(const std::string& name, std::shared_ptr<const SceneTemplate> scene);
+  void Forget(std::string_view name);
+
+ private:
+  std::map<std::string, std::shared_ptr<const SceneTemplate>, std::less<>> byName_;
+};
 
 // 1 to 100 letters, digits, spaces, '_', '-' and '.', without "..": a scene name that names a file
 // inside the scene folder.
@@ -56,6 +69,8 @@ struct EngineOptions {
   bool simulateInternet = true;
   // The device-side deployment settings file (the runner's --ads-settings); empty: none.
   std::filesystem::path deploymentSettingsFile;
+  // Parsed scene files; null gives the engine a cache of its own.
+  std::shared_ptr<SceneTemplates> sceneTemplates;
 };
 
 class Engine {
@@ -110,6 +125,8 @@ class Engine {
   SceneObject* Find(std::string_view path) const;
   // Scene text by name (registered source or assets/scenes/NAME.json); throws SceneError.
   std::string SceneText(std::string_view name) const;
+  // The parsed scene by name, read and parsed on first use; throws SceneError.
+  std::shared_ptr<const SceneTemplate> Scene(std::string_view name);
   // Called after every scene load (the runner traces it).
   std::function<void(const std::string&)> onSceneLoaded;
 
@@ -204,6 +221,7 @@ class Engine {
   std::unique_ptr<EventSystem> events_;
   Backend* backend_ = nullptr;
   std::vector<FrameSystem*> systems_;
+  std::vector<FrameSystem*> systemsPass_;
 
   struct Slot {
     SceneObject* object = nullptr;
@@ -218,6 +236,7 @@ class Engine {
   std::vector<SceneObject*> destroyed_;
   std::vector<Component*> startQueue_;
   std::map<std::string, std::string, std::less<>> sceneSources_;
+  std::shared_ptr<SceneTemplates> sceneTemplates_;
   std::string sceneName_;
   std::string pendingScene_;
 

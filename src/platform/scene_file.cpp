@@ -1,5 +1,7 @@
 #include "platform/scene_file.h"
 
+#include <cassert>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <unordered_set>
@@ -146,10 +148,130 @@ void ExpandObject(Json& obj, const Json& prefabs, const std::string& file, const
   }
 }
 
+// Structural errors are found while a template is made, so only field values can fail later.
+class TemplateContext : public LoadContext {
+ public:
+  explicit TemplateContext(const std::string& file) : file_(file) {}
+  [[noreturn]] void Fail(const std::string& jsonPath, const std::string& expected) override {
+    throw SceneError(file_, jsonPath, expected);
+  }
+  void DeferObject(const std::string&, const std::string&, std::function<void(SceneObject&)>) override {
+    assert(false && "a rect holds no object paths");
+  }
+  AssetStore& Assets() override {
+    assert(false && "a rect holds no assets");
+    std::abort();
+  }
+
+ private:
+  const std::string& file_;
+};
+
+Vec2 ReadVec2(const Json& j, LoadContext& ctx, const std::string& p, bool allowScalar) {
+  if (allowScalar && j.is_number()) return {j.get<float>(), j.get<float>()};
+  Vec2 v;
+  FieldTraits<Vec2>::Load(v, j, ctx, p);
+  return v;
+}
+
+void ReadRect(RectData& r, const Json& j, LoadContext& ctx, const std::string& p) {
+  if (!j.is_object()) ctx.Fail(p, "a rect object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    const std::string kp = p + "/" + k;
+    if (k == "anchor") r.anchor = ReadVec2(it.value(), ctx, kp, false);
+    else if (k == "pos") r.position = ReadVec2(it.value(), ctx, kp, false);
+    else if (k == "size") r.size = ReadVec2(it.value(), ctx, kp, false);
+    else if (k == "pivot") r.pivot = ReadVec2(it.value(), ctx, kp, false);
+    else if (k == "scale") r.scale = ReadVec2(it.value(), ctx, kp, true);
+    else if (k == "rotation") {
+      if (it.value().is_number()) r.rotation = {0, 0, it.value().get<float>()};
+      else FieldTraits<Vec3>::Load(r.rotation, it.value(), ctx, kp);
+    } else if (k == "stretch") {
+      if (!it.value().is_boolean()) ctx.Fail(kp, "true or false");
+      r.stretch = it.value().get<bool>();
+    } else {
+      ctx.Fail(kp, "one of anchor, pos, size, pivot, rotation, scale, stretch");
+    }
+  }
+}
+
+std::string FieldList(const TypeDesc& d) {
+  std::string out;
+  for (const auto& f : d.fields) out += (out.empty() ? "" : ", ") + f.name;
+  return out.empty() ? "no fields" : out;
+}
+
+// Takes the values out of `j`, which is left in a moved-from state.
+void MakeObject(Json& j, SceneTemplate::Object& o, TemplateContext& ctx, const std::string& p,
+                std::unordered_set<std::string>* siblings) {
+  if (!j.is_object()) ctx.Fail(p, "an object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "name" && k != "shown" && k != "rect" && k != "components" && k != "children" && k != "comment")
+      ctx.Fail(p + "/" + k, "one of name, shown, rect, components, children, prefab, with");
+  }
+  if (!j.contains("name") || !j["name"].is_string() || j["name"].get_ref<const std::string&>().empty())
+    ctx.Fail(p + "/name", "a non-empty name");
+  o.name = std::move(j["name"].get_ref<std::string&>());
+  if (o.name.find('/') != std::string::npos || o.name == "." || o.name == ".." || o.name == "~")
+    ctx.Fail(p + "/name", "a name without \"/\" that is not \".\", \"..\" or \"~\"");
+  // Names at the top are checked against the root's objects when the scene is built.
+  if (siblings && !siblings->insert(o.name).second)
+    ctx.Fail(p + "/name", "a name unique among its siblings, \"" + o.name + "\" is taken");
+  o.jsonPath = p;
+  if (j.contains("shown")) {
+    if (!j["shown"].is_boolean()) ctx.Fail(p + "/shown", "true or false");
+    o.shown = j["shown"].get<bool>();
+  }
+  if (j.contains("rect")) {
+    o.hasRect = true;
+    ReadRect(o.rect, j["rect"], ctx, p + "/rect");
+  }
+  if (j.contains("components")) {
+    Json& comps = j["components"];
+    if (!comps.is_array()) ctx.Fail(p + "/components", "a list of components");
+    std::set<std::string> seen;
+    o.components.reserve(comps.size());
+    for (size_t i = 0; i < comps.size(); ++i) {
+      const std::string cp = p + "/components/" + std::to_string(i);
+      Json& c = comps[i];
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        ctx.Fail(cp, "a component {\"type\": ..., fields...}");
+      const std::string& type = c["type"].get_ref<const std::string&>();
+      const TypeDesc* desc = Registry::Global().Find(type);
+      if (!desc) ctx.Fail(cp + "/type", "a known component type, not \"" + type + "\"");
+      if (!seen.insert(type).second) ctx.Fail(cp + "/type", "one " + type + " per object");
+      SceneTemplate::Component& tc = o.components.emplace_back();
+      tc.type = desc;
+      for (auto it = c.begin(); it != c.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "type" || k == "comment") continue;
+        if (k == "enabled") {
+          if (!it.value().is_boolean()) ctx.Fail(cp + "/enabled", "true or false");
+          tc.enabled = it.value().get<bool>();
+          continue;
+        }
+        const FieldDesc* f = desc->FindField(k);
+        if (!f) ctx.Fail(cp + "/" + k, "a field of " + type + " (" + FieldList(*desc) + ")");
+        tc.fields.push_back({f, std::move(it.value()), cp + "/" + k});
+      }
+    }
+  }
+  if (j.contains("children")) {
+    Json& children = j["children"];
+    if (!children.is_array()) ctx.Fail(p + "/children", "a list of objects");
+    std::unordered_set<std::string> names;
+    o.children.resize(children.size());
+    for (size_t i = 0; i < children.size(); ++i)
+      MakeObject(children[i], o.children[i], ctx, p + "/children/" + std::to_string(i), &names);
+  }
+}
+
 class SceneLoadContext : public LoadContext {
  public:
-  SceneLoadContext(Engine& engine, std::string file, SceneObject& root)
-      : engine_(engine), file_(std::move(file)), root_(root) {}
+  SceneLoadContext(Engine& engine, const std::string& file, SceneObject& root)
+      : engine_(engine), file_(file), root_(root) {}
 
   [[noreturn]] void Fail(const std::string& jsonPath, const std::string& expected) override {
     throw SceneError(file_, jsonPath, expected);
@@ -183,122 +305,40 @@ class SceneLoadContext : public LoadContext {
     std::function<void(SceneObject&)> assign;
   };
   Engine& engine_;
-  std::string file_;
+  const std::string& file_;
   SceneObject& root_;
   SceneObject* current_ = nullptr;
   std::vector<Deferred> deferred_;
 };
 
-Vec2 ReadVec2(const Json& j, SceneLoadContext& ctx, const std::string& p, bool allowScalar) {
-  if (allowScalar && j.is_number()) return {j.get<float>(), j.get<float>()};
-  Vec2 v;
-  FieldTraits<Vec2>::Load(v, j, ctx, p);
-  return v;
-}
-
-void ReadRect(RectData& r, const Json& j, SceneLoadContext& ctx, const std::string& p) {
-  if (!j.is_object()) ctx.Fail(p, "a rect object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& k = it.key();
-    const std::string kp = p + "/" + k;
-    if (k == "anchor") r.anchor = ReadVec2(it.value(), ctx, kp, false);
-    else if (k == "pos") r.position = ReadVec2(it.value(), ctx, kp, false);
-    else if (k == "size") r.size = ReadVec2(it.value(), ctx, kp, false);
-    else if (k == "pivot") r.pivot = ReadVec2(it.value(), ctx, kp, false);
-    else if (k == "scale") r.scale = ReadVec2(it.value(), ctx, kp, true);
-    else if (k == "rotation") {
-      if (it.value().is_number()) r.rotation = {0, 0, it.value().get<float>()};
-      else FieldTraits<Vec3>::Load(r.rotation, it.value(), ctx, kp);
-    } else if (k == "stretch") {
-      if (!it.value().is_boolean()) ctx.Fail(kp, "true or false");
-      r.stretch = it.value().get<bool>();
-    } else {
-      ctx.Fail(kp, "one of anchor, pos, size, pivot, rotation, scale, stretch");
-    }
+void BuildObject(const SceneTemplate::Object& t, SceneObject& parent, SceneLoadContext& ctx) {
+  SceneObject& o = parent.CreateChild(t.name, t.shown);
+  if (t.hasRect) o.Rect() = t.rect;
+  for (const SceneTemplate::Component& tc : t.components) {
+    Component& comp = o.Attach(tc.type->create());
+    ctx.SetCurrent(&o);
+    if (tc.enabled) comp.SetEnabled(*tc.enabled);
+    for (const SceneTemplate::Field& f : tc.fields) f.desc->load(comp, f.value, ctx, f.jsonPath);
   }
-}
-
-std::string FieldList(const TypeDesc& d) {
-  std::string out;
-  for (const auto& f : d.fields) out += (out.empty() ? "" : ", ") + f.name;
-  return out.empty() ? "no fields" : out;
-}
-
-void BuildObject(const Json& j, SceneObject& parent, SceneLoadContext& ctx, const std::string& p,
-                 std::unordered_set<std::string>& siblings) {
-  if (!j.is_object()) ctx.Fail(p, "an object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& k = it.key();
-    if (k != "name" && k != "shown" && k != "rect" && k != "components" && k != "children" && k != "comment")
-      ctx.Fail(p + "/" + k, "one of name, shown, rect, components, children, prefab, with");
-  }
-  if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
-    ctx.Fail(p + "/name", "a non-empty name");
-  const std::string name = j["name"].get<std::string>();
-  if (name.find('/') != std::string::npos || name == "." || name == ".." || name == "~")
-    ctx.Fail(p + "/name", "a name without \"/\" that is not \".\", \"..\" or \"~\"");
-  if (!siblings.insert(name).second) ctx.Fail(p + "/name", "a name unique among its siblings, \"" + name + "\" is taken");
-  bool shown = true;
-  if (j.contains("shown")) {
-    if (!j["shown"].is_boolean()) ctx.Fail(p + "/shown", "true or false");
-    shown = j["shown"].get<bool>();
-  }
-  SceneObject& o = parent.CreateChild(name, shown);
-  if (j.contains("rect")) ReadRect(o.Rect(), j["rect"], ctx, p + "/rect");
-  if (j.contains("components")) {
-    const Json& comps = j["components"];
-    if (!comps.is_array()) ctx.Fail(p + "/components", "a list of components");
-    std::set<std::string> seen;
-    for (size_t i = 0; i < comps.size(); ++i) {
-      const std::string cp = p + "/components/" + std::to_string(i);
-      const Json& c = comps[i];
-      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-        ctx.Fail(cp, "a component {\"type\": ..., fields...}");
-      const std::string type = c["type"].get<std::string>();
-      const TypeDesc* desc = Registry::Global().Find(type);
-      if (!desc) ctx.Fail(cp + "/type", "a known component type, not \"" + type + "\"");
-      if (!seen.insert(type).second) ctx.Fail(cp + "/type", "one " + type + " per object");
-      Component& comp = o.Attach(desc->create());
-      ctx.SetCurrent(&o);
-      for (auto it = c.begin(); it != c.end(); ++it) {
-        const std::string& k = it.key();
-        if (k == "type" || k == "comment") continue;
-        if (k == "enabled") {
-          if (!it.value().is_boolean()) ctx.Fail(cp + "/enabled", "true or false");
-          comp.SetEnabled(it.value().get<bool>());
-          continue;
-        }
-        const FieldDesc* f = desc->FindField(k);
-        if (!f) ctx.Fail(cp + "/" + k, "a field of " + type + " (" + FieldList(*desc) + ")");
-        f->load(comp, it.value(), ctx, cp + "/" + k);
-      }
-    }
-  }
-  if (j.contains("children")) {
-    const Json& children = j["children"];
-    if (!children.is_array()) ctx.Fail(p + "/children", "a list of objects");
-    std::unordered_set<std::string> names;
-    for (size_t i = 0; i < children.size(); ++i)
-      BuildObject(children[i], o, ctx, p + "/children/" + std::to_string(i), names);
-  }
+  for (const SceneTemplate::Object& child : t.children) BuildObject(child, o, ctx);
 }
 
 }  // namespace
 
-Json ExpandPrefabs(const Json& scene, const std::string& file) {
+Json ExpandPrefabs(Json scene, const std::string& file) {
   if (!scene.is_object()) Fail(file, "", "a scene object {\"objects\": [...]}");
   for (auto it = scene.begin(); it != scene.end(); ++it)
     if (it.key() != "objects" && it.key() != "prefabs" && it.key() != "comment")
       Fail(file, "/" + it.key(), "one of objects, prefabs, comment");
-  Json prefabs = scene.value("prefabs", Json::object());
+  Json prefabs = scene.contains("prefabs") ? std::move(scene["prefabs"]) : Json::object();
   if (!prefabs.is_object()) Fail(file, "/prefabs", "an object of named prefabs");
   if (!scene.contains("objects") || !scene["objects"].is_array()) Fail(file, "/objects", "a list of objects");
-  Json out = scene["objects"];
+  Json out = std::move(scene["objects"]);
   for (size_t i = 0; i < out.size(); ++i) ExpandObject(out[i], prefabs, file, "/objects/" + std::to_string(i), 0);
   return out;
 }
 
-void BuildScene(Engine& engine, const std::string& file, const std::string& text, SceneObject& root) {
+std::shared_ptr<const SceneTemplate> ParseScene(const std::string& file, const std::string& text) {
   Json scene;
   try {
     scene = Json::parse(text);
@@ -306,12 +346,29 @@ void BuildScene(Engine& engine, const std::string& file, const std::string& text
     // Parse errors and numbers too large to hold alike.
     throw SceneError(file, "", std::string("valid JSON (") + e.what() + ")");
   }
-  Json objects = ExpandPrefabs(scene, file);
-  SceneLoadContext ctx(engine, file, root);
+  Json objects = ExpandPrefabs(std::move(scene), file);
+  auto t = std::make_shared<SceneTemplate>();
+  t->file = file;
+  TemplateContext ctx(t->file);
+  t->objects.resize(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i) MakeObject(objects[i], t->objects[i], ctx, "/objects/" + std::to_string(i), nullptr);
+  return t;
+}
+
+void BuildScene(Engine& engine, const SceneTemplate& scene, SceneObject& root) {
+  SceneLoadContext ctx(engine, scene.file, root);
   std::unordered_set<std::string> names;
   for (const auto& child : root.Children()) names.insert(child->Name());
-  for (size_t i = 0; i < objects.size(); ++i) BuildObject(objects[i], root, ctx, "/objects/" + std::to_string(i), names);
+  for (const SceneTemplate::Object& o : scene.objects) {
+    if (!names.insert(o.name).second)
+      ctx.Fail(o.jsonPath + "/name", "a name unique among its siblings, \"" + o.name + "\" is taken");
+    BuildObject(o, root, ctx);
+  }
   ctx.ResolveAll();
+}
+
+void BuildScene(Engine& engine, const std::string& file, const std::string& text, SceneObject& root) {
+  BuildScene(engine, *ParseScene(file, text), root);
 }
 
 }  // namespace tb

@@ -149,5 +149,58 @@ TEST(SceneNames, OnlyNamesOfFilesInsideTheSceneFolderAreLoaded) {
   EXPECT_THROW(engine.Frame(), SceneError);
 }
 
+TEST(SceneFiles, AFileIsReadOncePerProcessAndEveryEntryBuildsFreshObjects) {
+  TempDir dir("templates");
+  std::filesystem::create_directories(dir / "scenes");
+  const auto write = [&](const std::string& text) { std::ofstream(dir / "scenes/Room.json") << text; };
+  write(R"({"objects": [{"name": "A", "components": [{"type": "ProbeTicker", "ticks": 2, "other": "B"}]},
+                        {"name": "B", "shown": false}]})");
+  EngineOptions options;
+  options.assetsDir = dir.path;
+  options.sceneTemplates = std::make_shared<SceneTemplates>();
+  {
+    TestEngine first(options);
+    first.engine.LoadSceneNow("Room");
+    first.Get<ProbeTicker>("A").ticks = 9;
+  }
+  // The file changes after the first read: engines that share the templates keep what was read.
+  write(R"({"objects": [{"name": "Changed"}]})");
+  TestEngine t(options);
+  for (int entry = 0; entry < 2; ++entry) {
+    t.engine.LoadSceneNow("Room");
+    auto& ticker = t.Get<ProbeTicker>("A");
+    EXPECT_EQ(ticker.ticks, 2) << "entry " << entry;
+    EXPECT_EQ(ticker.other.Get(), t.engine.Find("B")) << "entry " << entry;
+    EXPECT_EQ(t.engine.Find("Changed"), nullptr);
+    ticker.ticks = 7;
+  }
+  // An engine of its own reads the file as it is now.
+  options.sceneTemplates = nullptr;
+  TestEngine fresh(options);
+  fresh.engine.LoadSceneNow("Room");
+  EXPECT_NE(fresh.engine.Find("Changed"), nullptr);
+}
+
+TEST(SceneFiles, ASourceRegisteredAgainReplacesItsParsedScene) {
+  TestEngine t;
+  t.Load("S", R"({"objects": [{"name": "Old"}]})");
+  t.Load("S", R"({"objects": [{"name": "New"}]})");
+  EXPECT_EQ(t.engine.Find("Old"), nullptr);
+  EXPECT_NE(t.engine.Find("New"), nullptr);
+}
+
+TEST(SceneFiles, ANameTakenAtTheTopIsRefusedWhenTheSceneIsBuiltUnderARootThatHasIt) {
+  TestEngine t;
+  const auto scene = ParseScene("Top", R"({"objects": [{"name": "Here"}]})");
+  SceneObject root(t.engine, "", nullptr, false);
+  root.CreateChild("Here");
+  try {
+    BuildScene(t.engine, *scene, root);
+    FAIL() << "a second \"Here\" was built";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("Top: at /objects/0/name"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace tb::testing
