@@ -94,12 +94,16 @@ void EventSystem::Queue(PointerInput input) {
 }
 
 void EventSystem::Dispatch() {
-  std::deque<PointerInput> batch;
+  if (queue_.empty()) return;
+  std::vector<PointerInput> batch;
   batch.swap(queue_);
   for (const PointerInput& in : batch) {
     if (engine_.Paused()) break;
     Handle(in);
   }
+  // The emptied buffer takes the next frame's inputs, so a steady stream allocates nothing.
+  batch.clear();
+  if (queue_.empty()) queue_.swap(batch);
 }
 
 void EventSystem::CancelGesture() {

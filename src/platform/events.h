@@ -12,7 +12,6 @@
 // window loses focus, the app pauses): no drop and no tap, only the drag end of the dragged
 // handlers, so every draggable goes home. While the engine is paused no pointer input is queued.
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -83,7 +82,7 @@ class EventSystem {
   void CancelGesture();
   // How many gestures ended as a cancel.
   uint64_t Cancels() const { return cancels_; }
-  const std::deque<PointerInput>& Queued() const { return queue_; }
+  const std::vector<PointerInput>& Queued() const { return queue_; }
 
   // The game's clip that answers a tap on nothing interactive (no tap, press or drag handler).
   static constexpr const char* kMissedTapSound = "sfx_tap";
@@ -124,7 +123,7 @@ class EventSystem {
   bool OnScreen(Vec2 screen) const;
 
   Engine& engine_;
-  std::deque<PointerInput> queue_;
+  std::vector<PointerInput> queue_;
   int activePointer_ = -1;
   bool dragging_ = false;
   Vec2 pressPosition_{};

@@ -183,8 +183,8 @@ void Scheduler::RunDue() {
   batch.clear();
   if (due_.capacity() < batch.capacity()) due_.swap(batch);
   if (!polling_.empty()) {
-    std::vector<uint32_t> polls = polling_;
-    for (uint32_t slot : polls) {
+    pollPass_.assign(polling_.begin(), polling_.end());
+    for (uint32_t slot : pollPass_) {
       RoutineSlot& s = slots_[slot];
       if (!s.handle || !s.poll || s.cancelled) continue;
       bool ready = false;

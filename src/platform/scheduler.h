@@ -77,6 +77,7 @@ class Scheduler {
   std::vector<InvokeSlot> invokes_;
   std::vector<uint32_t> freeInvokes_;
   std::vector<uint32_t> polling_;
+  std::vector<uint32_t> pollPass_;  // the snapshot of polling_ a pass walks, kept between frames
   std::vector<Entry> due_;
   uint64_t seq_ = 0;
   size_t live_ = 0;

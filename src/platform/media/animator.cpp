@@ -1,6 +1,7 @@
 #include "platform/media/animator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -47,15 +48,21 @@ size_t KeyAt(const std::vector<double>& times, double t) {
   return it == times.begin() ? 0 : static_cast<size_t>(it - times.begin()) - 1;
 }
 
-// Linear between keyframes, held before the first and after the last.
-std::vector<float> Sample(const KeyframeTrack& track, double t) {
+// Linear between keyframes, held before the first and after the last. Tracks hold at most two
+// components, and a frame samples them without touching the heap.
+std::array<float, 2> Sample(const KeyframeTrack& track, double t) {
+  std::array<float, 2> out{};
   const size_t k = KeyAt(track.times, t);
-  if (k + 1 >= track.times.size() || t <= track.times[k]) return track.values[k];
+  const std::vector<float>& from = track.values[k];
+  const size_t n = std::min(from.size(), out.size());
+  if (k + 1 >= track.times.size() || t <= track.times[k]) {
+    std::copy_n(from.begin(), n, out.begin());
+    return out;
+  }
+  const std::vector<float>& to = track.values[k + 1];
   const double span = track.times[k + 1] - track.times[k];
   const float u = span > 0.0 ? static_cast<float>((t - track.times[k]) / span) : 1.0f;
-  std::vector<float> out(track.values[k].size());
-  for (size_t c = 0; c < out.size(); ++c)
-    out[c] = track.values[k][c] + (track.values[k + 1][c] - track.values[k][c]) * u;
+  for (size_t c = 0; c < n; ++c) out[c] = from[c] + ((c < to.size() ? to[c] : from[c]) - from[c]) * u;
   return out;
 }
 

@@ -45,9 +45,10 @@ class TweenSystem : public FrameSystem {
 
   void Advance(double, double) override {
     const double now = engine_.Now();
-    std::vector<std::unique_ptr<RunningTween>> current;
+    // Both buffers are kept between frames, so a frame of running tweens allocates nothing.
+    std::vector<std::unique_ptr<RunningTween>>& current = pass_;
     current.swap(tweens_);
-    std::vector<std::unique_ptr<RunningTween>> ended;
+    std::vector<std::unique_ptr<RunningTween>>& ended = ended_;
     // Every colour is written first, in the order the tweens began, so the newest tween of an
     // image wins; completion callbacks then see the colours of this frame.
     for (auto& t : current) {
@@ -73,11 +74,15 @@ class TweenSystem : public FrameSystem {
       engine_.Guard(t->image.Get(), "ColorTween completion", t->onComplete);
       engine_.SetNow(saved);
     }
+    current.clear();
+    ended.clear();
   }
 
  private:
   Engine& engine_;
   std::vector<std::unique_ptr<RunningTween>> tweens_;
+  std::vector<std::unique_ptr<RunningTween>> pass_;
+  std::vector<std::unique_ptr<RunningTween>> ended_;
 };
 
 }  // namespace
