@@ -1,7 +1,12 @@
 #include "platform/assets.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/media/synth.h"
 
@@ -77,9 +82,55 @@ AssetStore::AssetStore(std::filesystem::path root) : root_(std::move(root)) {}
 
 namespace {
 
+// A length attribute of an SVG in pixels, as the rasteriser reads it at 96 dots an inch; 0 for
+// a missing or relative one.
+float SvgLength(std::string_view tag, std::string_view attribute) {
+  size_t at = 0;
+  while ((at = tag.find(attribute, at)) != std::string_view::npos) {
+    // A whole attribute name: not the end of "stroke-width".
+    const bool whole = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
+    size_t eq = at + attribute.size();
+    while (eq < tag.size() && std::isspace(static_cast<unsigned char>(tag[eq]))) ++eq;
+    at += attribute.size();
+    if (!whole || eq >= tag.size() || tag[eq] != '=') continue;
+    size_t open = tag.find_first_of("\"'", eq);
+    if (open == std::string_view::npos) return 0.0f;
+    size_t close = tag.find(tag[open], open + 1);
+    if (close == std::string_view::npos) return 0.0f;
+    const std::string value(tag.substr(open + 1, close - open - 1));
+    char* end = nullptr;
+    const float v = std::strtof(value.c_str(), &end);
+    const std::string_view unit = std::string_view(end).substr(0, 2);
+    if (unit.empty() || unit == "px") return v;
+    if (unit == "pt") return v / 72.0f * 96.0f;
+    if (unit == "pc") return v / 6.0f * 96.0f;
+    if (unit == "mm") return v / 25.4f * 96.0f;
+    if (unit == "cm") return v / 2.54f * 96.0f;
+    if (unit == "in") return v * 96.0f;
+    return 0.0f;
+  }
+  return 0.0f;
+}
+
+// The viewBox's width and height, when the tag has one ("min-x min-y width height", spaces or
+// commas between).
+Vec2 SvgViewBox(std::string_view tag) {
+  const size_t at = tag.find("viewBox");
+  if (at == std::string_view::npos) return {};
+  const size_t open = tag.find_first_of("\"'", at);
+  if (open == std::string_view::npos) return {};
+  std::string numbers(tag.substr(open + 1, tag.find(tag[open], open + 1) - open - 1));
+  std::replace(numbers.begin(), numbers.end(), ',', ' ');
+  std::istringstream in(numbers);
+  float minX = 0, minY = 0, w = 0, h = 0;
+  if (!(in >> minX >> minY >> w >> h)) return {};
+  return {w, h};
+}
+
 // A light check of a picture or sound file at load, so that a file that cannot be read, or is no
-// such file at all, is refused with its name before play rather than failing when drawn.
-void CheckMediaFile(const std::filesystem::path& file) {
+// such file at all, is refused with its name before play rather than failing when drawn. Returns
+// a picture's size in pixels, read from its header (zero when the file does not say).
+Vec2 CheckMediaFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw AssetError(file.string() + ": cannot be read");
   std::string head(4096, '\0');
@@ -92,6 +143,23 @@ void CheckMediaFile(const std::filesystem::path& file) {
   if (ext == ".wav") ok = head.rfind("RIFF", 0) == 0 && head.find("WAVE") == 8;
   if (ext == ".ogg") ok = head.rfind("OggS", 0) == 0;
   if (!ok) throw AssetError(file.string() + ": expected " + (ext == ".svg" ? "an SVG picture" : ext == ".png" ? "a PNG picture" : "a " + ext.substr(1) + " sound"));
+  if (ext == ".svg") {
+    const size_t open = head.find("<svg");
+    const std::string_view tag = std::string_view(head).substr(open, head.find('>', open) - open);
+    const Vec2 box = SvgViewBox(tag);
+    const float w = SvgLength(tag, "width"), h = SvgLength(tag, "height");
+    return {w > 0 ? w : box.x, h > 0 ? h : box.y};
+  }
+  if (ext == ".png" && head.size() >= 24) {
+    // The IHDR chunk comes first: big-endian width and height at bytes 16 and 20.
+    auto be32 = [&head](size_t at) {
+      uint32_t v = 0;
+      for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(head[at + i]);
+      return static_cast<float>(v);
+    };
+    return {be32(16), be32(20)};
+  }
+  return {};
 }
 
 }  // namespace
@@ -101,8 +169,8 @@ Sprite AssetStore::GetSprite(const std::string& name) {
   if (!SafeName(name)) throw AssetError("\"" + name + "\" is not a valid sprite name");
   auto file = FindFile(root_ / "sprites", name, {".svg", ".png"});
   if (file.empty()) throw AssetError("no sprite file " + (root_ / "sprites" / (name + ".svg")).string());
-  CheckMediaFile(file);
-  auto s = std::make_shared<SpriteAsset>(SpriteAsset{name, file});
+  const Vec2 size = CheckMediaFile(file);
+  auto s = std::make_shared<SpriteAsset>(SpriteAsset{name, file, size});
   sprites_[name] = s;
   return s;
 }

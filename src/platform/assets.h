@@ -23,6 +23,9 @@ class AssetError : public std::runtime_error {
 struct SpriteAsset {
   std::string name;
   std::filesystem::path file;  // empty for sprites defined in code
+  // Width and height in pixels as the file declares them (an SVG's width/height or viewBox);
+  // zero when unknown.
+  Vec2 naturalSize{};
 };
 using Sprite = std::shared_ptr<const SpriteAsset>;
 
