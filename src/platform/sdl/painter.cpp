@@ -47,9 +47,20 @@ bool Painter::LoadFont() {
 
 void Painter::Draw(double wallTime) {
   wallTime_ = wallTime;
+  coverIndex_ = 0;
+  if (shortcuts_) {
+    planning_ = true;
+    drawIndex_ = 0;
+    for (SceneObject* root : {&engine_.SceneRoot(), &engine_.PersistentRoot()})
+      for (const auto& child : root->Children()) DrawObject(*child, 1.0f);
+    planning_ = false;
+  }
+  drawIndex_ = 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, 250, 246, 238, 255);
-  SDL_RenderClear(renderer_);
+  if (coverIndex_ == 0) {
+    SDL_SetRenderDrawColor(renderer_, 250, 246, 238, 255);
+    SDL_RenderClear(renderer_);
+  }
   for (SceneObject* root : {&engine_.SceneRoot(), &engine_.PersistentRoot()})
     for (const auto& child : root->Children()) DrawObject(*child, 1.0f);
   DrawAds();
@@ -74,8 +85,8 @@ void Painter::DrawObject(const SceneObject& o, float alpha) {
   if (auto* g = o.GetComponent<CanvasGroup>(); g && g->Enabled()) alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
   if (alpha > 0.003f && NearestCanvas(o)) {
     if (auto* img = o.GetComponent<Image>(); img && img->Enabled()) DrawImage(o, *img, alpha);
-    if (auto* txt = o.GetComponent<Text>(); txt && txt->Enabled()) DrawText(o, *txt, alpha);
-    if (auto* field = o.GetComponent<InputField>(); field && field->Enabled()) DrawField(o, *field, alpha);
+    if (auto* txt = o.GetComponent<Text>(); txt && txt->Enabled() && !Skipped()) DrawText(o, *txt, alpha);
+    if (auto* field = o.GetComponent<InputField>(); field && field->Enabled() && !Skipped()) DrawField(o, *field, alpha);
   }
   for (const auto& child : o.Children()) DrawObject(*child, alpha);
 }
@@ -90,7 +101,15 @@ std::array<Vec2, 4> Painter::Corners(const SceneObject& o) {
   return c;
 }
 
+// Counts one drawable in tree order; true when it is not to be drawn in this pass.
+bool Painter::Skipped() {
+  ++drawIndex_;
+  return planning_ || drawIndex_ < coverIndex_;
+}
+
 void Painter::DrawImage(const SceneObject& o, const Image& img, float alpha) {
+  const int index = drawIndex_ + 1;
+  if (Skipped() && !planning_) return;
   auto c = Corners(o);
   const Button* b = o.GetComponent<Button>();
   if (b && !b->interactable) alpha *= 0.55f;
@@ -98,13 +117,24 @@ void Painter::DrawImage(const SceneObject& o, const Image& img, float alpha) {
   if (const Animator* a = o.GetComponent<Animator>(); a && a->Enabled() && a->frame) sprite = a->frame;
   SDL_Color color = ToSdl(img.color, alpha);
   if (!sprite) {
-    Quad(c, nullptr, color);
+    if (!planning_) Quad(c, nullptr, color);
     return;
   }
   if (img.preserveAspect) c = FitAspect(c, *sprite);
   const int w = std::max(1, static_cast<int>(std::ceil(Length(c[3] - c[0]))));
   const int h = std::max(1, static_cast<int>(std::ceil(Length(c[1] - c[0]))));
-  Quad(c, SpriteTexture(*sprite, w, h), color);
+  // Corner 0 is bottom-left, 1 top-left, 3 bottom-right.
+  const bool upright = std::fabs(c[1].x - c[0].x) < 1e-3f && std::fabs(c[3].y - c[0].y) < 1e-3f && c[3].x > c[0].x;
+  const bool opaqueDraw = shortcuts_ && color.a == 255 && upright;
+  SpriteTextures& t = SpriteTexture(*sprite, w, h, !opaqueDraw);
+  if (planning_) {
+    const float sw = static_cast<float>(engine_.Screen().Width()), sh = static_cast<float>(engine_.Screen().Height());
+    float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+    float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+    if (opaqueDraw && t.opaque && x0 <= 0 && y0 <= 0 && x1 >= sw && y1 >= sh) coverIndex_ = index;
+    return;
+  }
+  Quad(c, t.blended, color, opaqueDraw ? t.opaque : nullptr);
 }
 
 std::array<Vec2, 4> Painter::FitAspect(std::array<Vec2, 4> c, const SpriteAsset& sprite) {
@@ -119,7 +149,7 @@ std::array<Vec2, 4> Painter::FitAspect(std::array<Vec2, 4> c, const SpriteAsset&
   return {mid - ux - uy, mid - ux + uy, mid + ux + uy, mid + ux - uy};
 }
 
-void Painter::Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color) {
+void Painter::Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color, SDL_Texture* opaque) {
   // Rects are drawn as rotated copies, which every renderer (the software one above all) does
   // far faster than general triangles; the rare sheared quad falls back to geometry.
   const Vec2 ux = c[3] - c[0], uy = c[1] - c[0];
@@ -129,6 +159,12 @@ void Painter::Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color col
     const Vec2 mid = (c[0] + c[2]) * 0.5f;
     const SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
     const double angle = std::atan2(ux.y, ux.x) * 180.0 / M_PI;
+    // An opaque picture drawn upright and fully opaque is copied without blending.
+    if (opaque && std::fabs(angle) < 0.01) {
+      SDL_SetTextureColorMod(opaque, color.r, color.g, color.b);
+      SDL_RenderCopyExF(renderer_, opaque, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+      return;
+    }
     if (tex) {
       SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
       SDL_SetTextureAlphaMod(tex, color.a);
@@ -137,7 +173,11 @@ void Painter::Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color col
     }
     if (std::fabs(angle) < 0.01) {
       SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+      // An opaque fill needs no blending.
+      const bool plain = shortcuts_ && color.a == 255;
+      if (plain) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
       SDL_RenderFillRectF(renderer_, &dst);
+      if (plain) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
       return;
     }
   }
@@ -156,7 +196,10 @@ float Painter::NaturalAspect(const SpriteAsset& sprite) {
   auto it = aspects_.find(sprite.name);
   if (it != aspects_.end()) return it->second;
   float aspect = 1.0f;
-  if (SDL_Surface* s = IMG_Load(sprite.file.c_str())) {
+  // The rasteriser makes a picture of the declared size rounded up to whole pixels.
+  if (sprite.naturalSize.x > 0 && sprite.naturalSize.y > 0) {
+    aspect = std::ceil(sprite.naturalSize.x) / std::ceil(sprite.naturalSize.y);
+  } else if (SDL_Surface* s = IMG_Load(sprite.file.c_str())) {
     if (s->h > 0) aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
     SDL_FreeSurface(s);
   }
@@ -164,15 +207,7 @@ float Painter::NaturalAspect(const SpriteAsset& sprite) {
   return aspect;
 }
 
-SDL_Texture* Painter::SpriteTexture(const SpriteAsset& sprite, int w, int h) {
-  // Sizes are rounded up so that an animated scale reuses a few rasterisations.
-  auto bucket = [](int v) { return v <= 64 ? ((v + 7) / 8) * 8 : ((v + 31) / 32) * 32; };
-  w = std::min(bucket(w), 2048);
-  h = std::min(bucket(h), 2048);
-  const std::string key = sprite.name + "@" + std::to_string(w) + "x" + std::to_string(h);
-  auto it = sprites_.find(key);
-  if (it != sprites_.end()) return it->second;
-  if (sprites_.size() > 600) ClearTextures();
+SDL_Surface* Painter::Rasterise(const SpriteAsset& sprite, int w, int h) {
   SDL_Surface* surface = nullptr;
   if (sprite.file.extension() == ".svg") {
     if (SDL_RWops* rw = SDL_RWFromFile(sprite.file.c_str(), "rb")) {
@@ -182,16 +217,53 @@ SDL_Texture* Painter::SpriteTexture(const SpriteAsset& sprite, int w, int h) {
   } else if (!sprite.file.empty()) {
     surface = IMG_Load(sprite.file.c_str());
   }
-  SDL_Texture* tex = nullptr;
-  if (surface) {
-    tex = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  } else if (!sprite.file.empty() && failed_.insert(sprite.name).second) {
+  if (!surface && !sprite.file.empty() && failed_.insert(sprite.name).second)
     engine_.Log().Error("the sprite " + sprite.file.string() + " cannot be drawn: " + IMG_GetError());
+  return surface;
+}
+
+namespace {
+
+bool EveryPixelOpaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  if (s->format->BytesPerPixel != 4) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & s->format->Amask) != s->format->Amask) return false;
   }
-  sprites_[key] = tex;
-  return tex;
+  return true;
+}
+
+}  // namespace
+
+Painter::SpriteTextures& Painter::SpriteTexture(const SpriteAsset& sprite, int w, int h, bool blended) {
+  // Sizes are rounded up so that an animated scale reuses a few rasterisations.
+  auto bucket = [](int v) { return v <= 64 ? ((v + 7) / 8) * 8 : ((v + 31) / 32) * 32; };
+  w = std::min(bucket(w), 2048);
+  h = std::min(bucket(h), 2048);
+  const std::string key = sprite.name + "@" + std::to_string(w) + "x" + std::to_string(h);
+  auto it = sprites_.find(key);
+  if (it != sprites_.end() && (!blended || it->second.blended || !it->second.opaque)) return it->second;
+  if (it == sprites_.end() && sprites_.size() > 600) ClearTextures();
+  SpriteTextures& t = sprites_[key];
+  SDL_Surface* surface = Rasterise(sprite, w, h);
+  if (!surface) return t;
+  // An opaque picture keeps a copy without an alpha channel, which the renderer copies without
+  // blending; the blended one is made only once the picture is drawn translucent.
+  if (!t.opaque && shortcuts_ && EveryPixelOpaque(surface)) {
+    if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0)) {
+      t.opaque = SDL_CreateTextureFromSurface(renderer_, rgb);
+      SDL_FreeSurface(rgb);
+      if (t.opaque) SDL_SetTextureBlendMode(t.opaque, SDL_BLENDMODE_NONE);
+    }
+  }
+  if (!t.blended && (blended || !t.opaque)) {
+    t.blended = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (t.blended) SDL_SetTextureBlendMode(t.blended, SDL_BLENDMODE_BLEND);
+  }
+  SDL_FreeSurface(surface);
+  return t;
 }
 
 TTF_Font* Painter::Font(int px) {
@@ -314,7 +386,8 @@ void Painter::ClearTextTextures() {
 
 void Painter::ClearTextures() {
   for (auto& [k, t] : sprites_)
-    if (t) SDL_DestroyTexture(t);
+    for (SDL_Texture* tex : {t.blended, t.opaque})
+      if (tex) SDL_DestroyTexture(tex);
   sprites_.clear();
   ClearTextTextures();
 }

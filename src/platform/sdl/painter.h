@@ -37,19 +37,29 @@ class Painter {
   bool LoadFont();
   const std::string& FontFile() const { return fontFile_; }
   void Draw(double wallTime);
+  // Off: every picture and fill is blended and nothing is skipped (the reference the shortcuts
+  // must match pixel for pixel).
+  void SetShortcuts(bool on) { shortcuts_ = on; }
   // The close button of a full-screen card, in screen pixels.
   SDL_FRect CloseButton() const;
   void DrawQuitHint();
 
  private:
+  // One picture at the size it is drawn: `opaque` when every pixel of it is opaque.
+  struct SpriteTextures {
+    SDL_Texture* blended = nullptr;
+    SDL_Texture* opaque = nullptr;
+  };
   void DrawObject(const SceneObject& o, float alpha);
+  bool Skipped();
   std::array<Vec2, 4> Corners(const SceneObject& o);
   void DrawImage(const SceneObject& o, const Image& img, float alpha);
   std::array<Vec2, 4> FitAspect(std::array<Vec2, 4> c, const SpriteAsset& sprite);
-  void Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color);
+  void Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color, SDL_Texture* opaque = nullptr);
   void FillRect(SDL_FRect r, Color color);
   float NaturalAspect(const SpriteAsset& sprite);
-  SDL_Texture* SpriteTexture(const SpriteAsset& sprite, int w, int h);
+  SpriteTextures& SpriteTexture(const SpriteAsset& sprite, int w, int h, bool blended);
+  SDL_Surface* Rasterise(const SpriteAsset& sprite, int w, int h);
   TTF_Font* Font(int px);
   void DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align = TextAlign::Center,
                  bool top = false);
@@ -64,13 +74,19 @@ class Painter {
   Engine& engine_;
   SDL_Renderer* renderer_;
   std::string fontFile_;
-  std::unordered_map<std::string, SDL_Texture*> sprites_;
+  std::unordered_map<std::string, SpriteTextures> sprites_;
   std::unordered_map<std::string, SDL_Texture*> texts_;
   std::map<std::string, float> aspects_;
   std::map<int, TTF_Font*> fonts_;
   std::set<std::string> failed_;
   double wallTime_ = 0.0;
   uint64_t frames_ = 0;
+  bool shortcuts_ = true;
+  // A pass first finds the last opaque picture that covers the whole screen; what is drawn before
+  // it in tree order is hidden by it and skipped.
+  bool planning_ = false;
+  int drawIndex_ = 0;
+  int coverIndex_ = 0;
 };
 
 // Writes a surface as a PNG.
