@@ -18,8 +18,9 @@ void BM_SteadyFrameAllocations(benchmark::State& state, const char* scene) {
   Engine engine;
   bench::SkipFirstRun(engine);
   engine.LoadSceneNow(scene);
-  // Past the scene's opening: routines started, pools and caches grown.
-  engine.Advance(2.0);
+  // Past the scene's opening (routines started, services made, delayed set-up calls done, pools
+  // and caches grown).
+  engine.Advance(12.0);
   uint64_t frames = 0;
   const uint64_t before = bench::Allocations();
   for (auto _ : state) {
