@@ -1,6 +1,7 @@
 #include "platform/sdl/window_backend.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "platform/engine.h"
@@ -21,6 +22,27 @@ constexpr double kQuitConfirmSeconds = 3.0;
 // In a browser the page's backend (platform/web) is the window; it draws through this one.
 [[maybe_unused]] const bool kRegistered = RegisterBackend("window", [] { return std::make_unique<WindowBackend>(); });
 #endif
+
+// The OpenGL driver's name ("llvmpipe (LLVM 15.0.6, 256 bits)"), or empty when the renderer is
+// not an OpenGL one. The renderer's context is current once it is made.
+std::string GlDriverName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos)
+    return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
+// Mesa's and Google's drivers that draw on the CPU: SDL's own software renderer is faster there
+// and uses a fraction of the memory.
+bool DrawsOnTheCpu(std::string_view glDriver) {
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+    if (glDriver.find(cpu) != std::string_view::npos) return true;
+  return false;
+}
 }  // namespace
 
 WindowBackend::WindowBackend() = default;
@@ -62,6 +84,13 @@ bool WindowBackend::Open(Engine& engine) {
                              static_cast<int>(h * zoom_), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return Fail();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_) {
+    if (const std::string gl = GlDriverName(renderer_); DrawsOnTheCpu(gl)) {
+      engine.Log().Info("the OpenGL driver (" + gl + ") draws on the CPU: drawing with the software renderer");
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return Fail();
   SDL_RendererInfo info;
