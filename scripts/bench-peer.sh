@@ -42,15 +42,19 @@ godot() {  # name, godot arguments...
   echo "godot-$name ${line#BENCH }" >>"$samples"
 }
 
-# One line per benchmark: real time per iteration in its own unit, and its counters.
+# One line per benchmark: real and CPU time per iteration in its own unit, and its counters.
 ours() {
   pin "$bench" --benchmark_filter="$1" --benchmark_format=csv 2>/dev/null | awk -F, '
     NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
     $1 ~ /^"BM_/ {
       name = $1; gsub(/"/, "", name); gsub(/[^A-Za-z0-9_]/, "_", name)
-      line = "ours-" name " time_" $col["time_unit"] "=" $col["real_time"]
-      for (k in col) if (k !~ /^(name|iterations|real_time|cpu_time|time_unit|bytes_per_second|items_per_second|label|error_occurred|error_message)$/ && $col[k] != "")
-        line = line " " k "=" $col[k]
+      line = "ours-" name " time_" $col["time_unit"] "=" $col["real_time"] " cpu_" $col["time_unit"] "=" $col["cpu_time"]
+      for (k in col) {
+        if (k ~ /^(name|iterations|real_time|cpu_time|time_unit|bytes_per_second|items_per_second|label|error_occurred|error_message)$/ || $col[k] == "") continue
+        counter = k
+        gsub(/"/, "", counter)
+        line = line " " counter "=" $col[k]
+      }
       print line
     }' >>"$samples"
 }
@@ -70,7 +74,10 @@ for rep in $(seq "$reps"); do
   ours 'BM_SceneChange|BM_SceneReenter|BM_LoadSceneFile'
   process ours-replay-85s "$game" --headless --script "$session" --seed 5 --until 85
   process ours-replay-300s "$game" --headless --script "$session" --seed 5 --until 300
-  ours "${EXTRA_BENCH:-BM_SteadyFrameAllocations|BM_DrawMusicStage|BM_FramesWithSlowStorage|BM_StartToFirstFrame}"
+  # One run per set of counters: the CSV output holds one set.
+  ours 'BM_SteadyFrameAllocations'
+  ours 'BM_DrawMusicStage|BM_StartToFirstFrame'
+  ours 'BM_FramesWithSlowStorage'
 done
 
 awk -v reps="$reps" '
