@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ads/mediation_handler.h"
 #include "ads/scripted_ad_sdk.h"
 #include "app/consent.h"
@@ -7,6 +9,7 @@
 #include "app_test_scenes.h"
 #include "platform/registry.h"
 #include "platform/sdk/sim_ad_network.h"
+#include "platform/ui/text.h"
 
 namespace tb::testing::app {
 namespace {
@@ -133,6 +136,32 @@ TEST(AdConsent, WithdrawingStoresZeroAndTellsTheSdkSoTheCardReturnsAtTheNextLaun
   EXPECT_FALSE(AdConsentGiven());
   EXPECT_EQ(ConsentCalls(*sdk).back(), "SetHasUserConsent false");
   EXPECT_EQ(ServiceCalls(l.t, "UpdateUserConsent").size(), 1u);
+}
+
+TEST(ConsentMessage, AFamilyBuildReplacesTheScenesTextAndAMalformedOneIsRefused) {
+  struct Case {
+    std::string file;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"{}", "scene text"},
+      {R"({"consentText": "Grown-ups: these ads are for children.\nTap the tick."})",
+       "Grown-ups: these ads are for children.\nTap the tick."},
+      {R"({"consentText": "bell\u0007"})", "scene text"},
+      {R"({"consentText": ""})", "scene text"},
+      {Json{{"consentText", std::string(601, 'a')}}.dump(), "scene text"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::ofstream(dir.path / "family.json") << c.file;
+    EngineOptions options;
+    options.deploymentSettingsFile = dir.path / "family.json";
+    TestEngine t(options);
+    t.Load("Card", SceneText(Json::array(
+                       {Node("Message", true,
+                             Json::array({{{"type", "Text"}, {"text", "scene text"}}, {{"type", "ConsentMessage"}}}))})));
+    EXPECT_EQ(t.Get<Text>("Message").GetText(), c.shown) << c.file;
+  }
 }
 
 }  // namespace
