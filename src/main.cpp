@@ -1,5 +1,6 @@
 // The tinyband runner: opens the game on its first scene, in a window or headless, optionally
 // driven by a script and writing a trace. Exit status: 0 done, 2 bad input, 1 internal error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -164,6 +165,9 @@ std::unique_ptr<tb::Backend> OpenBackend(Engine& engine, bool headless, bool scr
 }
 
 int Run(int argc, char** argv) {
+  // Whatever the game writes (the player's data, traces, screenshots) is the user's alone: files
+  // are made 0600 and folders 0700, whatever the caller's mask.
+  ::umask(077);
   CLI::App app{"Tiny Band: a music game for young children"};
   app.set_version_flag("--version", std::string("tinyband ") + TINYBAND_VERSION);
   bool headless = false;

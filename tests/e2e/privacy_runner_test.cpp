@@ -82,5 +82,25 @@ TEST(RunnerPrivacy, AFirstSceneNamedOutsideTheSceneFolderIsRefused) {
   EXPECT_NE(r.output.find("is not a scene name"), std::string::npos) << r.output;
 }
 
+TEST(RunnerPrivacy, EveryFileOfTheDataFolderIsTheUsersAlone) {
+  TempDir dir("modes");
+  WriteFile(dir / "ok.json", R"({"steps": [{"at": 1.0, "call": {"component": "MusicPreSplash", "op": "OkButton"}}]})");
+  // A permissive caller's mask does not reach the game's files.
+  const mode_t before = ::umask(0);
+  RunResult r = Headless(dir, {"--script", (dir / "ok.json").string(), "--until", "20"});
+  ::umask(before);
+  ASSERT_EQ(r.status, 0) << r.output;
+  struct stat st{};
+  ASSERT_EQ(::lstat((dir / "data").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir / "data")) {
+    ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << e.path().filename();
+    ++files;
+  }
+  EXPECT_GE(files, 4u) << "preferences, both install ids and the attribution records at least";
+}
+
 }  // namespace
 }  // namespace tb::testing
