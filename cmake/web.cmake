@@ -54,7 +54,7 @@ function(tinyband_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1
-    # The small allocator: the game allocates little after its scenes are built.
+    # The smaller allocator: fewer bytes to download before the first frame.
     -sMALLOC=emmalloc
     -sFORCE_FILESYSTEM=1
     -sEXIT_RUNTIME=0

@@ -35,7 +35,7 @@ function startServer() {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const address = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('the web server printed no address')), 10_000);
+    const timer = setTimeout(() => reject(new Error('the web server printed no address')), kWaitMs);
     let text = '';
     server.stdout.on('data', chunk => {
       text += chunk;
