@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -146,8 +147,8 @@ bool IsBadInput(const std::exception& e) {
          dynamic_cast<const tb::SceneError*>(&e) || dynamic_cast<const std::invalid_argument*>(&e);
 }
 
-// A window, or headless: with the offscreen renderer when this build has one, so that scripts
-// can take screenshots.
+// A window, or headless: with the offscreen renderer when the run takes screenshots and this
+// build has one; a headless run without screenshots starts no graphics at all.
 std::unique_ptr<tb::Backend> OpenBackend(Engine& engine, bool headless, bool screenshotsAsked) {
   if (!headless) {
     std::unique_ptr<tb::Backend> window = tb::MakeBackend("window");
@@ -155,9 +156,9 @@ std::unique_ptr<tb::Backend> OpenBackend(Engine& engine, bool headless, bool scr
     if (!window->Open(engine)) throw BadInput("cannot open a window (" + window->Error() + "); try --headless");
     return window;
   }
-  if (std::unique_ptr<tb::Backend> offscreen = tb::MakeBackend("offscreen")) {
+  if (std::unique_ptr<tb::Backend> offscreen = screenshotsAsked ? tb::MakeBackend("offscreen") : nullptr) {
     if (offscreen->Open(engine)) return offscreen;
-    if (screenshotsAsked) throw BadInput("cannot draw screenshots (" + offscreen->Error() + ")");
+    throw BadInput("cannot draw screenshots (" + offscreen->Error() + ")");
   }
   std::unique_ptr<tb::Backend> plain = tb::MakeBackend("headless");
   plain->Open(engine);
@@ -247,7 +248,11 @@ int Run(int argc, char** argv) {
       for (const auto& [key, value] : script->prefs) engine.Prefs().SetInt(key, value);
     }
 
-    std::unique_ptr<tb::Backend> backend = OpenBackend(engine, headless, !screenshotDir.empty());
+    const bool screenshotsAsked =
+        !screenshotDir.empty() ||
+        (script && std::any_of(script->steps.begin(), script->steps.end(),
+                               [](const tb::ScriptStep& step) { return step.action == "screenshot"; }));
+    std::unique_ptr<tb::Backend> backend = OpenBackend(engine, headless, screenshotsAsked);
     tb::RunLoop loop(engine, *backend);
     if (script && !script->ads.is_null()) tb::ConfigureSimAdNetwork(engine, script->ads);
     std::optional<tb::ScriptRunner> runner;
