@@ -42,8 +42,9 @@ void BM_AudioCallbackFiveLoops(benchmark::State& state) {
   }
   if (renderer.Sounding() != 5) state.SkipWithError("the loops stopped");
   // The share of the callback's real-time budget (256 frames = 5.8 ms) one callback takes.
-  state.counters["budget"] = benchmark::Counter(256.0 / kOutputRate, benchmark::Counter::kIsIterationInvariantRate |
-                                                                          benchmark::Counter::kInvert);
+  state.counters["budget_share"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 256.0 / kOutputRate,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AudioCallbackFiveLoops);
 

@@ -23,6 +23,11 @@
 #include "platform/engine.h"
 #include "platform/forget_device.h"
 #include "platform/headless/script.h"
+#include "platform/headless/virtual_audio_device.h"
+#include "platform/media/audio_output.h"
+#include "platform/media/audio_recorder.h"
+#include "platform/media/audio_renderer.h"
+#include "platform/media/wav_writer.h"
 #include "platform/registry.h"
 #include "platform/run_loop.h"
 #include "platform/scene_file.h"
@@ -176,7 +181,7 @@ int Run(int argc, char** argv) {
   bool verbose = false;
   bool traceText = false;
   bool forget = false;
-  std::string scriptFile, traceFile, dataDir, screen, screenshotDir, describe, assetsDir, adsSettings;
+  std::string scriptFile, traceFile, dataDir, screen, screenshotDir, describe, assetsDir, adsSettings, audioOut;
   std::optional<uint64_t> seed;
   std::optional<double> until;
   app.add_flag("--headless", headless, "Run without a window, as fast as possible, on the virtual clock");
@@ -188,6 +193,7 @@ int Run(int argc, char** argv) {
   app.add_flag("--offline", offline, "Start with the internet unreachable");
   app.add_option("--until", until, "Stop after this many game seconds")->check(CLI::PositiveNumber);
   app.add_option("--screenshot-dir", screenshotDir, "Folder for screenshots of the script");
+  app.add_option("--audio-out", audioOut, "Write the game's mix to FILE.wav (44,100 Hz, 16-bit, stereo PCM)");
   app.add_option("--describe-scene", describe, "Print a scene's objects as JSON lines, with their screen rectangles at --screen, and exit");
   app.add_flag("--verbose", verbose, "Print every log line");
   app.add_flag("--trace-text", traceText, "Write what is typed into text fields to the trace (only its length by default)");
@@ -243,6 +249,9 @@ int Run(int argc, char** argv) {
     Engine engine(options);
     engine.Log().SetEcho(verbose, !headless || verbose);
     engine.Trace().RecordTypedText(traceText);
+    tb::WavWriter wav;
+    if (!audioOut.empty() && !wav.Open(audioOut))
+      throw BadInput("the audio file " + audioOut + " cannot be written (" + wav.Error() + ")");
     if (!traceFile.empty() && !engine.Trace().Open(traceFile)) throw BadInput("the trace file " + traceFile + " cannot be written");
     if (script) {
       for (const auto& [key, value] : script->prefs) engine.Prefs().SetInt(key, value);
@@ -254,6 +263,34 @@ int Run(int argc, char** argv) {
                                [](const tb::ScriptStep& step) { return step.action == "screenshot"; }));
     std::unique_ptr<tb::Backend> backend = OpenBackend(engine, headless, screenshotsAsked);
     tb::RunLoop loop(engine, *backend);
+    // The mix goes to the file as a sound device is given it: a window's device records its own
+    // buffers; without one (headless) the mix is rendered on the wall clock after every frame.
+    auto toFile = [&wav](const int16_t* stereo, int64_t frames) { wav.Write(stereo, frames); };
+    std::optional<tb::AudioRecorder> recorder;
+    std::optional<tb::VirtualAudioDevice> virtualAudio;
+    // The device stops handing buffers to the recorder before the recorder goes, however the run ends.
+    struct Listening {
+      tb::AudioOutput* device = nullptr;
+      void Stop() {
+        if (device) device->SetListener(nullptr);
+        device = nullptr;
+      }
+      ~Listening() { Stop(); }
+    } listening;
+    if (wav.IsOpen()) {
+      recorder.emplace(tb::kOutputRate, 4.0);
+      tb::AudioOutput* device = backend->Audio();
+      if (device && device->SetListener([&recorder](const int16_t* s, int n) { recorder->Push(s, n); })) {
+        listening.device = device;
+      } else {
+        recorder.reset();
+        virtualAudio.emplace(engine, [&wav](const int16_t* s, int n) { wav.Write(s, n); });
+      }
+    }
+    auto pumpAudio = [&] {
+      if (virtualAudio) virtualAudio->Pump();
+      if (recorder && !recorder->Drain(toFile)) engine.Log().Warning("the audio recording fell behind and lost samples");
+    };
     if (script && !script->ads.is_null()) tb::ConfigureSimAdNetwork(engine, script->ads);
     std::optional<tb::ScriptRunner> runner;
     if (script) {
@@ -262,14 +299,21 @@ int Run(int argc, char** argv) {
       runner->screenshotDir = screenshotDir.empty() ? fs::path(".") : fs::path(screenshotDir);
       if (backend->CanScreenshot())
         runner->screenshot = [&backend](const fs::path& file) { return backend->Screenshot(file); };
-      loop.beforeFrame = [&runner] { return runner->RunDue(); };
     }
+    // Before each frame the samples of the one before are written.
+    loop.beforeFrame = [&runner, &pumpAudio] {
+      pumpAudio();
+      return !runner || runner->RunDue();
+    };
     loop.stopAt = until ? *until : (script ? script->LastStepTime() + 5.0 : (headless ? 30.0 : 1e12));
 
     // The grown-ups' sound settings hold from the first sound on.
     tb::ApplyGrownUpsAudio();
     engine.LoadSceneNow(first);
     loop.Run();
+    listening.Stop();
+    pumpAudio();
+    if (wav.IsOpen() && !wav.Close()) throw std::runtime_error("the audio file " + audioOut + " was not written whole (" + wav.Error() + ")");
     return 0;
   } catch (const std::exception& e) {
     if (IsBadInput(e)) {

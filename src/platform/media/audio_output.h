@@ -1,7 +1,7 @@
 #pragma once
 // A sound device, as the mixer sees it: voices of clips started, stopped and turned up or down,
 // and optionally a mix callback that the device pulls samples from on its own thread. The silent
-// twin stands in when there is no device; the SDL one plays through SDL_mixer.
+// twin stands in when there is no device; the SDL one pulls the band's mix and plays nothing else.
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -26,6 +26,11 @@ class AudioOutput {
   virtual bool SetMixCallback(MixCallback /*mix*/) { return false; }
   // Frames a second the device plays (what a mix callback's frames are counted in).
   virtual int SampleRate() const { return 0; }
+
+  // Sees every buffer exactly as the device is given it (16-bit stereo), on the device's thread,
+  // after the mix filled it. False when the output has no device to watch.
+  using Listener = std::function<void(const int16_t* stereo, int frames)>;
+  virtual bool SetListener(Listener /*listener*/) { return false; }
 };
 
 // No sound device: every voice is silent. A mix callback is kept and called only by Pull, which

@@ -50,10 +50,27 @@ AudioRenderer& AudioMixer::StartRendering(std::function<int64_t()> clock) {
   return *renderer_;
 }
 
+void AudioMixer::SetOutput(AudioOutput* output) {
+  if (output_ && pulled_) output_->SetMixCallback(nullptr);
+  pulled_ = false;
+  output_ = output;
+  // The silent twin never pulls: rendering for it would only fill the command queue.
+  if (!output_ || output_->SampleRate() != kOutputRate || dynamic_cast<NullAudioOutput*>(output_)) return;
+  AudioRenderer& renderer = StartRendering([this] {
+    // A change made now takes effect at the first frame of the next buffer the device asks for.
+    return renderer_->RenderedFrames();
+  });
+  pulled_ = output_->SetMixCallback([&renderer](float* stereo, int frames) { renderer.Render(stereo, frames); });
+}
+
 void AudioMixer::Post(AudioCommand command) {
   if (!renderer_) return;
   command.at = clock_ ? clock_() : 0;
-  if (!renderer_->Post(command)) engine_.Log().Warning("the audio thread is behind; a sound change was dropped");
+  // Only once: a device that stopped pulling would otherwise fill the log.
+  if (!renderer_->Post(command) && !droppedWarned_) {
+    droppedWarned_ = true;
+    engine_.Log().Warning("the audio thread is behind; sound changes are dropped");
+  }
 }
 
 void AudioMixer::LogBankErrors() {

@@ -61,7 +61,8 @@ class AudioMixer : public FrameSystem {
   float BusGain(Bus bus) const { return busGain_[static_cast<size_t>(bus)]; }
   // What the device is given for a voice: its volume times its bus's gain.
   float OutputVolume(const Voice& v) const { return v.volume * BusGain(v.bus); }
-  void SetOutput(AudioOutput* output) { output_ = output; }
+  // A device that pulls a mix at the output rate plays the renderer; nullptr detaches it.
+  void SetOutput(AudioOutput* output);
   AudioOutput* Output() const { return output_; }
 
   // Writes one `audio` trace line: path, state, clip and volume.
@@ -98,6 +99,8 @@ class AudioMixer : public FrameSystem {
   bool barKnown_ = false;
   bool paused_ = false;
   std::array<float, static_cast<size_t>(Bus::kCount)> busGain_{1.0f, 1.0f};
+  bool pulled_ = false;  // the output pulls the renderer's mix
+  bool droppedWarned_ = false;
 };
 
 }  // namespace tb

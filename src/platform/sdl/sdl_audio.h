@@ -1,6 +1,7 @@
 #pragma once
-// Sound through SDL_mixer: one channel a voice, beat patterns rendered once per clip, a 512-frame
-// buffer, and a pull-style mix callback played under the voices.
+// The sound device: SDL's audio thread pulls each buffer from the mix callback (the band's
+// renderer), with a 256-frame buffer where the device grants it and 512 otherwise; the size
+// granted is logged.
 #include <memory>
 
 #include "platform/media/audio_output.h"

@@ -123,7 +123,7 @@ TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
 }  // namespace
 }  // namespace tb::testing
 
-#include <SDL_mixer.h>
+#include <SDL.h>
 
 #include <atomic>
 #include <cmath>
@@ -134,12 +134,11 @@ namespace {
 std::atomic<double> gSumSquares{0.0};
 std::atomic<long> gSamples{0};
 
-void Measure(void*, Uint8* stream, int len) {
-  const auto* s = reinterpret_cast<const int16_t*>(stream);
+void Measure(const int16_t* s, int frames) {
   double sum = 0;
-  for (int i = 0; i < len / 2; ++i) sum += static_cast<double>(s[i]) * s[i];
+  for (int i = 0; i < 2 * frames; ++i) sum += static_cast<double>(s[i]) * s[i];
   gSumSquares = gSumSquares + sum;
-  gSamples += len / 2;
+  gSamples += 2 * frames;
 }
 
 double MixedLoudness(TestEngine& t, double seconds) {
@@ -163,8 +162,8 @@ TEST(SdlAudio, TwoSourcesAreMixedAtTheirVolumes) {
   sdl::WindowBackend window;
   ASSERT_TRUE(window.Open(t.engine)) << window.Error();
   RunLoop loop(t.engine, window);
-  if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) GTEST_SKIP() << "no dummy sound device in this SDL build";
-  Mix_SetPostMix(Measure, nullptr);
+  if (dynamic_cast<NullAudioOutput*>(window.Audio())) GTEST_SKIP() << "no dummy sound device in this SDL build";
+  window.Audio()->SetListener(Measure);
   auto& a = t.Get<AudioSource>("A");
   auto& b = t.Get<AudioSource>("B");
   const double silent = MixedLoudness(t, 0.3);
@@ -178,7 +177,7 @@ TEST(SdlAudio, TwoSourcesAreMixedAtTheirVolumes) {
   const double twoHalves = MixedLoudness(t, 0.6);
   b.Stop();
   const double oneHalf = MixedLoudness(t, 0.6);
-  Mix_SetPostMix(nullptr, nullptr);
+  window.Audio()->SetListener(nullptr);
   EXPECT_LT(silent, 1.0);
   EXPECT_GT(one, 100.0) << "a playing source is heard";
   // Two voices of the same clip started together add up; one at half volume is about half.
@@ -193,7 +192,7 @@ TEST(SdlAudio, APullMixIsHeardAndStopsOnceRemoved) {
   t.Load("Quiet", R"({"objects": []})");
   sdl::WindowBackend window;
   ASSERT_TRUE(window.Open(t.engine)) << window.Error();
-  if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) GTEST_SKIP() << "no dummy sound device in this SDL build";
+  if (dynamic_cast<NullAudioOutput*>(window.Audio())) GTEST_SKIP() << "no dummy sound device in this SDL build";
   AudioOutput& out = *window.Audio();
   EXPECT_GT(out.SampleRate(), 0);
   std::atomic<long> pulled{0};
@@ -201,12 +200,12 @@ TEST(SdlAudio, APullMixIsHeardAndStopsOnceRemoved) {
     pulled += frames;
     for (int i = 0; i < frames * 2; ++i) stereo[i] = 0.25f;
   }));
-  Mix_SetPostMix(Measure, nullptr);
+  window.Audio()->SetListener(Measure);
   const double mixed = MixedLoudness(t, 0.4);
   ASSERT_TRUE(out.SetMixCallback(nullptr));
   const long pulledBefore = pulled;
   const double after = MixedLoudness(t, 0.3);
-  Mix_SetPostMix(nullptr, nullptr);
+  window.Audio()->SetListener(nullptr);
   EXPECT_GT(pulledBefore, 0) << "the device pulled frames from the mix";
   EXPECT_NEAR(mixed, 0.25 * 32767, 300) << "a constant quarter-scale mix reaches the device";
   EXPECT_EQ(pulled, pulledBefore) << "a removed mix is not called again";
