@@ -1,53 +1,14 @@
 #include "platform/prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/durable_file.h"
 #include "platform/engine.h"
 
 namespace tb {
-
-namespace {
-
-bool WriteAll(int fd, const std::string& s) {
-  size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-}  // namespace
-
-bool WriteFileAtomically(const std::filesystem::path& file, const std::string& contents) {
-  const std::filesystem::path tmp = file.string() + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // The rename itself is durable only once the folder is synced.
-  std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
-}
 
 void PreferenceStore::OpenInMemory() {
   file_.clear();
@@ -63,14 +24,12 @@ void PreferenceStore::Open(const std::filesystem::path& dataDir) {
   if (!std::filesystem::exists(file_, ec)) return;
   std::string problem;
   {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = ReadFile(file_);
+    if (!text) {
       problem = "cannot be read";
     } else {
-      std::stringstream ss;
-      ss << in.rdbuf();
       try {
-        auto j = nlohmann::json::parse(ss.str());
+        auto j = nlohmann::json::parse(*text);
         if (!j.is_object()) throw std::runtime_error("not an object");
         for (auto it = j.begin(); it != j.end(); ++it) {
           const auto& v = it.value();
@@ -129,7 +88,7 @@ bool PreferenceStore::Flush() {
   }
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [k, v] : values_) j[k] = v;
-  if (!WriteFileAtomically(file_, j.dump(2) + "\n")) {
+  if (!ReplaceFile(file_, j.dump(2) + "\n")) {
     engine_.Log().Error("the preferences could not be written to " + file_.string());
     return false;
   }

@@ -42,7 +42,4 @@ class PreferenceStore {
   bool dirty_ = false;
 };
 
-// Writes `contents` to `file` atomically and durably. Returns false on any failure.
-bool WriteFileAtomically(const std::filesystem::path& file, const std::string& contents);
-
 }  // namespace tb

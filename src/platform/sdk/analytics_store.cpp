@@ -1,9 +1,5 @@
 #include "platform/sdk/analytics_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/durable_file.h"
 #include "platform/engine.h"
 
 namespace tb {
@@ -73,26 +70,6 @@ bool LooksLikeInstallId(const std::string& s) {
   return true;
 }
 
-void SyncFolder(const std::filesystem::path& dir) {
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return;
-  ::fsync(dfd);
-  ::close(dfd);
-}
-
-bool WriteFully(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void CheckName(const std::string& name, const char* what) {
   if (!AnalyticsStore::IsValidName(name))
     throw std::invalid_argument(std::string("invalid analytics ") + what + " name \"" + name +
@@ -111,7 +88,6 @@ AnalyticsStore::~AnalyticsStore() {
   engine_.RemoveSystem(this);
   WaitForDependencyChecks();
   if (collectionEnabled_) WriteHeld();
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void AnalyticsStore::Advance(double, double) {
@@ -150,13 +126,7 @@ void AnalyticsStore::LoadInstallId() {
   const std::filesystem::path file = dir / kInstallIdFileName;
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
-    std::string text;
-    if (int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-      char buf[128];
-      ssize_t n;
-      while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < 1024) text.append(buf, static_cast<size_t>(n));
-      ::close(fd);
-    }
+    std::string text = ReadFile(file, 1024).value_or("");
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (LooksLikeInstallId(text)) {
       installId_ = text;
@@ -166,56 +136,17 @@ void AnalyticsStore::LoadInstallId() {
   }
   installId_ = MakeInstallId();
   std::filesystem::create_directories(dir, ec);
-  if (!WriteFileAtomically(file, installId_ + "\n"))
+  if (!ReplaceFile(file, installId_ + "\n"))
     engine_.Log().Error("could not write the analytics install id to " + file.string());
 }
 
 void AnalyticsStore::OpenFile() {
   const std::filesystem::path& dir = engine_.DataDir();
   if (dir.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
   const std::filesystem::path file = dir / kFileName;
-  const bool existed = std::filesystem::exists(file, ec);
-  fd_ = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
+  if (!file_.Open(file, engine_.Log(), "analytics file"))
     engine_.Log().Error("could not open the analytics file " + file.string() + ": " + std::strerror(errno) +
                         "; events are kept in memory only");
-    return;
-  }
-  file_ = file;
-  if (!existed) {
-    // A new file's name is durable only once its folder is synced.
-    ::fsync(fd_);
-    SyncFolder(dir);
-    return;
-  }
-  // A process killed inside a write may have left part of a record: cut the file back to its
-  // last whole line, so that it holds whole records only and the next one starts on its own line.
-  struct stat st{};
-  if (::fstat(fd_, &st) != 0 || st.st_size == 0) return;
-  off_t end = st.st_size;
-  char last = '\n';
-  if (::pread(fd_, &last, 1, end - 1) != 1 || last == '\n') return;
-  off_t keep = 0;
-  char buf[4096];
-  for (off_t pos = end; pos > 0 && keep == 0;) {
-    const off_t from = pos > static_cast<off_t>(sizeof buf) ? pos - static_cast<off_t>(sizeof buf) : 0;
-    const ssize_t n = ::pread(fd_, buf, static_cast<size_t>(pos - from), from);
-    if (n <= 0) break;
-    for (ssize_t i = n - 1; i >= 0; --i) {
-      if (buf[i] == '\n') {
-        keep = from + i + 1;
-        break;
-      }
-    }
-    pos = from;
-  }
-  if (::ftruncate(fd_, keep) == 0) {
-    ::fsync(fd_);
-    engine_.Log().Warning("the analytics file " + file.string() + " ended in a partial record (" +
-                          std::to_string(end - keep) + " bytes); it was removed");
-  }
 }
 
 void AnalyticsStore::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) {
@@ -314,23 +245,16 @@ void AnalyticsStore::LogEvent(const std::string& name, const std::vector<Analyti
 void AnalyticsStore::Append(const std::string& line, const std::string& event) {
   std::lock_guard lock(recordsMutex_);
   records_.push_back(line);
-  if (fd_ < 0) return;
-  struct stat st{};
-  const off_t before = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
-  const std::string out = line + "\n";
-  // One write per record, then synced: once this returns the record survives a kill or a crash.
-  if (WriteFully(fd_, out.data(), out.size()) && ::fdatasync(fd_) == 0) {
+  if (!file_.IsOpen()) return;
+  if (file_.Append(line)) {
     reportedWriteError_ = false;
     Tracer& trace = engine_.Trace();
     if (trace.Active()) trace.Write({{"stored", "analytics"}, {"event", event}});
     return;
   }
-  const int err = errno;
-  // A record written in part would tear the file; take it back.
-  if (before >= 0 && ::ftruncate(fd_, before) == 0) ::fdatasync(fd_);
   if (!reportedWriteError_) {
     reportedWriteError_ = true;
-    engine_.Log().Error("could not write an analytics record to " + file_.string() + ": " + std::strerror(err));
+    engine_.Log().Error("could not write an analytics record to " + file_.File().string() + ": " + std::strerror(errno));
   }
 }
 
@@ -339,9 +263,7 @@ void AnalyticsStore::ResetAnalyticsData() {
   dropped_ = 0;
   std::lock_guard lock(recordsMutex_);
   records_.clear();
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  file_.clear();
+  file_.Close();
   installId_ = MakeInstallId();
   const std::filesystem::path& dir = engine_.DataDir();
   if (dir.empty()) return;

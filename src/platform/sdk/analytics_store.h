@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/analytics_sdk.h"
+#include "platform/durable_file.h"
 #include "platform/engine.h"
 
 namespace tb {
@@ -62,7 +63,7 @@ class AnalyticsStore : public AnalyticsSdk, public FrameSystem {
 
   const std::string& InstallId() const { return installId_; }
   // Empty when records are kept in memory only.
-  const std::filesystem::path& File() const { return file_; }
+  const std::filesystem::path& File() const { return file_.File(); }
   // The lines this store has written since it was made, without their line ends.
   std::vector<std::string> Records() const;
 
@@ -82,8 +83,7 @@ class AnalyticsStore : public AnalyticsSdk, public FrameSystem {
   size_t dropped_ = 0;
 
   Engine& engine_;
-  std::filesystem::path file_;
-  int fd_ = -1;
+  JsonLinesFile file_;
   bool reportedWriteError_ = false;
   std::string installId_;
   mutable std::mutex recordsMutex_;

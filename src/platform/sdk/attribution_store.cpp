@@ -1,18 +1,14 @@
 #include "platform/sdk/attribution_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/durable_file.h"
 #include "platform/engine.h"
 
 namespace tb {
@@ -22,27 +18,6 @@ std::unique_ptr<AttributionSdk> MakeDefaultAttributionSdk(Engine& engine) {
 }
 
 namespace {
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A new directory entry is durable only once its folder is synced too.
-void SyncFolder(const std::filesystem::path& folder) {
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
-}
 
 bool IsInstallId(const std::string& s) {
   if (s.size() != 32) return false;
@@ -66,9 +41,7 @@ AttributionStore::AttributionStore(Engine& engine) : engine_(engine) {
   LoadOrMakeInstallId();
 }
 
-AttributionStore::~AttributionStore() {
-  if (fd_ >= 0) ::close(fd_);
-}
+AttributionStore::~AttributionStore() = default;
 
 void AttributionStore::LoadOrMakeInstallId() {
   if (file_.empty()) {
@@ -76,52 +49,30 @@ void AttributionStore::LoadOrMakeInstallId() {
     return;
   }
   const std::filesystem::path idFile = engine_.DataDir() / kInstallIdFileName;
-  {
-    std::ifstream in(idFile);
-    std::string existing;
-    if (in && std::getline(in, existing) && IsInstallId(existing)) {
-      installId_ = existing;
-      return;
-    }
+  std::string existing = ReadFile(idFile, 1024).value_or("");
+  if (const size_t end = existing.find('\n'); end != std::string::npos) existing.resize(end);
+  if (IsInstallId(existing)) {
+    installId_ = existing;
+    return;
   }
   installId_ = RandomInstallId();
-  // Written whole or not at all: temp file, fsync, rename, fsync of the folder.
   std::error_code ec;
   std::filesystem::create_directories(engine_.DataDir(), ec);
-  const std::filesystem::path temp = idFile.string() + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || !WriteAll(fd, installId_ + "\n") || ::fsync(fd) != 0) {
-    if (fd >= 0) ::close(fd);
+  if (!ReplaceFile(idFile, installId_ + "\n"))
     engine_.Log().Error("attribution store: cannot write " + idFile.string() + ": " + std::strerror(errno));
-    return;
-  }
-  ::close(fd);
-  std::filesystem::rename(temp, idFile, ec);
-  if (ec) {
-    engine_.Log().Error("attribution store: cannot write " + idFile.string() + ": " + ec.message());
-    return;
-  }
-  SyncFolder(engine_.DataDir());
 }
 
+// Opened at the first record, so that a game that earns nothing writes no file.
 bool AttributionStore::OpenFile() {
-  if (fd_ >= 0) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
-  const bool existed = std::filesystem::exists(file_, ec);
-  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    engine_.Log().Error("attribution store: cannot open " + file_.string() + ": " + std::strerror(errno));
-    return false;
-  }
-  if (!existed) SyncFolder(file_.parent_path());
-  return true;
+  if (lines_.IsOpen()) return true;
+  if (lines_.Open(file_, engine_.Log(), "attribution file")) return true;
+  engine_.Log().Error("attribution store: cannot open " + file_.string() + ": " + std::strerror(errno));
+  return false;
 }
 
 void AttributionStore::ForgetMe() {
   records_.clear();
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  lines_.Close();
   installId_ = RandomInstallId();
   if (file_.empty()) return;
   file_.clear();
@@ -157,8 +108,7 @@ void AttributionStore::LogAdRevenue(const AdRevenueRecord& record) {
   }
 
   if (file_.empty() || !OpenFile()) return;
-  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  if (!WriteAll(fd_, text) || ::fsync(fd_) != 0) {
+  if (!lines_.Append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))) {
     engine_.Log().Error("attribution store: cannot write " + file_.string() + ": " + std::strerror(errno));
     return;
   }

@@ -2,12 +2,14 @@
 // The local attribution store: the stand-in behind the attribution SDK interface. Each ad-revenue
 // record is appended as one JSON line to attribution.jsonl in the data folder and made durable
 // before LogAdRevenue returns; with no data folder the records live in memory only. Each record
-// carries an install id that is random (never a device id) and kept in the data folder.
+// carries an install id that is random (never a device id) and kept in the data folder. A record
+// torn by a kill is cut off when the file is next opened.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/attribution_sdk.h"
+#include "platform/durable_file.h"
 
 namespace tb {
 
@@ -38,7 +40,7 @@ class AttributionStore : public AttributionSdk {
 
   Engine& engine_;
   std::filesystem::path file_;
-  int fd_ = -1;
+  JsonLinesFile lines_;
   std::string installId_;
   std::vector<AdRevenueRecord> records_;
 };

@@ -137,5 +137,23 @@ TEST(AttributionStore, TracesEachRecordAsStoredOnlyOnceItIsOnDisk) {
   inMemory.LogAdRevenue(Record(0.5, "e2b9f4170c6d3a58", "INTER"));
   EXPECT_TRUE(memory.engine.Trace().Of("stored").empty()) << "nothing is stored without a data folder";
 }
+// A kill inside a write leaves part of a record at the end: it is cut off when the file is next
+// opened, so that the next record does not glue onto it and every line reads.
+TEST(AttributionStore, CutsARecordTornByAKillAndStartsTheNextOnItsOwnLine) {
+  TempDir dir;
+  const std::string whole = R"({"revenue":0.5})" "\n";
+  std::ofstream(dir.path / AttributionStore::kFileName, std::ios::binary) << whole << R"({"reven)";
+  EngineOptions options;
+  options.dataDir = dir.path;
+  testing::TestEngine t(options);
+  AttributionStore store(t.engine);
+  store.LogAdRevenue(Record(0.25, "b", "APPOPEN"));
+  const auto lines = FileLines(dir.path / AttributionStore::kFileName);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(lines[0])["revenue"].get<double>(), 0.5);
+  EXPECT_EQ(nlohmann::json::parse(lines[1])["revenue"].get<double>(), 0.25);
+  EXPECT_TRUE(testing::Logged(t.engine, "partial record"));
+}
+
 }  // namespace
 }  // namespace tb
