@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "ads/ad_deployment_settings.h"
-#include "app/consent.h"
+#include "ads/consent.h"
 #include "platform/analytics_sdk.h"
 #include "platform/attribution_sdk.h"
 #include "platform/engine.h"

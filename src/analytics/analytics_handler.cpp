@@ -54,6 +54,10 @@ Routine AnalyticsHandler::CheckInternetConnection(std::function<void(bool)> acti
   }
 }
 
+void LogPlayEvent(std::string_view name) {
+  if (AnalyticsHandler* analytics = AnalyticsHandler::instance.Get()) analytics->LogEventPlay(std::string(name));
+}
+
 void AnalyticsHandler::LogEventPlay(std::string s) {
   Analytics(GetEngine()).LogEvent(s);
   LogInfo("FA_" + s);

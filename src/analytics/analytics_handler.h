@@ -4,12 +4,17 @@
 // and offers LogEventPlay to every other component.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/component.h"
 #include "platform/process_state.h"
 #include "platform/registry.h"
 
 namespace tb {
+
+// Logs the event `name` through the analytics handler when it is alive; nothing otherwise. An
+// exception of the SDK reaches the caller.
+void LogPlayEvent(std::string_view name);
 
 class AnalyticsHandler : public Component {
  public:

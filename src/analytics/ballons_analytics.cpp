@@ -1,7 +1,7 @@
 #include "analytics/ballons_analytics.h"
 
+#include "analytics/analytics_handler.h"
 #include "app/pref_keys.h"
-#include "app/service_access.h"
 #include "platform/engine.h"
 
 namespace tb {
@@ -10,7 +10,7 @@ TB_REGISTER_COMPONENT(BallonsAnalytics);
 
 void BallonsAnalytics::OnEnable() {
   if (Prefs().GetInt(keys::kModeNumber) != modes::kMemoryGame) return;
-  LogEvent("BallonsModePlay");
+  LogPlayEvent("BallonsModePlay");
 }
 
 }  // namespace tb

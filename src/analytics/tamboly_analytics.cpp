@@ -1,7 +1,7 @@
 #include "analytics/tamboly_analytics.h"
 
+#include "analytics/analytics_handler.h"
 #include "app/pref_keys.h"
-#include "app/service_access.h"
 #include "platform/engine.h"
 
 namespace tb {
@@ -14,9 +14,9 @@ void TambolyAnalytics::OnEnable() {
   if (Prefs().GetInt(keys::kModeNumber) != modes::kMusicMaker) return;
   const std::string& scene = GetEngine().SceneName();
   if (scene == scenes::kMusicPortrait) {
-    LogEvent("TambolyPortraitPlay");
+    LogPlayEvent("TambolyPortraitPlay");
   } else if (scene == scenes::kMusicLandscape) {
-    LogEvent("TambolyLandscapePlay");
+    LogPlayEvent("TambolyLandscapePlay");
   } else {
     LogWarning("TambolyAnalytics in scene \"" + scene + "\", which is neither music-maker scene: no play event");
   }

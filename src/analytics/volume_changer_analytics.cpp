@@ -1,7 +1,7 @@
 #include "analytics/volume_changer_analytics.h"
 
+#include "analytics/analytics_handler.h"
 #include "app/pref_keys.h"
-#include "app/service_access.h"
 #include "platform/engine.h"
 
 namespace tb {
@@ -10,7 +10,7 @@ TB_REGISTER_COMPONENT(VolumeChangerAnalytics);
 
 void VolumeChangerAnalytics::OnEnable() {
   if (Prefs().GetInt(keys::kModeNumber) != modes::kVolumeChanger) return;
-  LogEvent("VolumeChangerModePlay");
+  LogPlayEvent("VolumeChangerModePlay");
 }
 
 }  // namespace tb

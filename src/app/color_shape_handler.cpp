@@ -2,7 +2,7 @@
 
 #include "platform/scene_object.h"
 #include "app/pref_keys.h"
-#include "modes/coloring/picture_choice.h"
+#include "app/picture_choice.h"
 #include "platform/engine.h"
 
 namespace tb {

@@ -3,7 +3,6 @@
 #include "platform/scene_object.h"
 #include "app/pref_keys.h"
 #include "app/service_access.h"
-#include "modes/music_maker/music_dropable.h"
 #include "platform/engine.h"
 #include "platform/ui/image.h"
 
@@ -59,8 +58,15 @@ void GameplayController::UpdateButton() {
   if (Text* label = opacityText.Get()) label->SetText(opacityTexts[level]);
 }
 
+namespace {
+// Set once by a static initialiser; constant-initialised, so never read before it.
+void (*gMusicReset)() = nullptr;
+}  // namespace
+
+void RegisterMusicReset(void (*reset)()) { gMusicReset = reset; }
+
 void GameplayController::ResetMusic() {
-  if (MusicDropable* slot = MusicDropable::Instance.Get()) slot->OnClickCancel();
+  if (gMusicReset) gMusicReset();
 }
 
 void GameplayController::PlayMusic() {

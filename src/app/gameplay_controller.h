@@ -14,6 +14,10 @@
 
 namespace tb {
 
+// The settings panel's music reset empties the stage of the mode that has one. That mode
+// registers it at start-up, as components register by name, so that app/ includes no mode.
+void RegisterMusicReset(void (*reset)());
+
 class GameplayController : public Component {
  public:
   ObjectRef settingPanel;

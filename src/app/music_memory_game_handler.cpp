@@ -1,7 +1,7 @@
 #include "app/music_memory_game_handler.h"
 
 #include "platform/scene_object.h"
-#include "modes/memory/grid_generation.h"
+#include "app/grid_generation.h"
 
 namespace tb {
 

@@ -1,6 +1,6 @@
 #include "app/music_pre_splash.h"
 
-#include "app/consent.h"
+#include "ads/consent.h"
 #include "app/pref_keys.h"
 #include "app/service_access.h"
 #include "platform/engine.h"

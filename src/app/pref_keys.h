@@ -2,7 +2,7 @@
 // Every preference key the game uses, spelled once. Values are small integer flags and counters.
 namespace tb::keys {
 
-inline constexpr const char* kConsentAd = "ConsentAd";
+// "ConsentAd", the answer of the consent card, is kept with the ad consent (ads/consent.h).
 inline constexpr const char* kModeNumber = "ModeNumber";
 inline constexpr const char* kTambolyPortrait = "TambolyPortrait";
 inline constexpr const char* kTambolyLandscape = "TambolyLandscape";

@@ -7,6 +7,8 @@
 
 namespace tb {
 
+bool AdServiceAlive() { return MediationHandler::Instance.Get() != nullptr; }
+
 void RequestInterstitial() {
   if (MediationHandler* ads = MediationHandler::Instance.Get()) ads->ShowInterstitial();
 }
@@ -15,8 +17,6 @@ void RequestAppOpen() {
   if (MediationHandler* ads = MediationHandler::Instance.Get()) ads->ShowAppOpen();
 }
 
-void LogEvent(std::string_view name) {
-  if (AnalyticsHandler* analytics = AnalyticsHandler::instance.Get()) analytics->LogEventPlay(std::string(name));
-}
+void LogEvent(std::string_view name) { LogPlayEvent(name); }
 
 }  // namespace tb

@@ -9,6 +9,8 @@ namespace tb {
 void RequestInterstitial();
 // Calls ShowAppOpen of the ad service when it is alive; returns at once either way.
 void RequestAppOpen();
+// Whether the ad service is alive (its class-wide reference is set).
+bool AdServiceAlive();
 // Logs the analytics event `name` through the analytics handler when it is alive. An exception
 // raised by the analytics SDK reaches the caller.
 void LogEvent(std::string_view name);

@@ -2,9 +2,9 @@
 
 #include <fstream>
 
+#include "ads/consent.h"
 #include "ads/mediation_handler.h"
 #include "ads/scripted_ad_sdk.h"
-#include "app/consent.h"
 #include "app/pref_keys.h"
 #include "app_test_scenes.h"
 #include "platform/registry.h"

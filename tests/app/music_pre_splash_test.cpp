@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ads/consent.h"
 #include "app/pref_keys.h"
 #include "app_test_scenes.h"
 #include "platform/registry.h"

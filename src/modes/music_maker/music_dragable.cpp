@@ -1,6 +1,5 @@
 #include "modes/music_maker/music_dragable.h"
 
-#include "ads/mediation_handler.h"
 #include "app/service_access.h"
 #include "platform/engine.h"
 #include "platform/ui/drag_follow.h"
@@ -29,7 +28,7 @@ void MusicDragable::ReturnToOriginalPosition() {
 
 void MusicDragable::OnBeginDrag(PointerEvent&) {
   // Without the ad service the marker stays, so a later drag that finds the service still asks.
-  if (objectID == kAdMarked && MediationHandler::Instance.Get()) {
+  if (objectID == kAdMarked && AdServiceAlive()) {
     RequestInterstitial();
     objectID = 0;
   }

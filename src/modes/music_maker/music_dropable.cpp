@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/gameplay_controller.h"
 #include "modes/music_maker/music_dragable.h"
 #include "platform/engine.h"
 #include "platform/ui/drag_follow.h"
@@ -13,6 +14,11 @@ namespace tb {
 TB_REGISTER_COMPONENT(MusicDropable);
 
 namespace {
+void ClearTheStage() {
+  if (MusicDropable* slot = MusicDropable::Instance.Get()) slot->OnClickCancel();
+}
+[[maybe_unused]] const bool kMusicResetRegistered = (RegisterMusicReset(&ClearTheStage), true);
+
 constexpr int kPlayingLook = 0;
 constexpr int kMutedLook = 1;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "coloring_test_scene.h"
-#include "modes/coloring/picture_choice.h"
+#include "app/picture_choice.h"
 
 namespace tb {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "modes/memory/grid_generation.h"
+#include "app/grid_generation.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"

@@ -1,7 +1,6 @@
-#include "app/consent.h"
+#include "ads/consent.h"
 
 #include "ads/mediation_handler.h"
-#include "app/pref_keys.h"
 #include "platform/engine.h"
 
 namespace tb {

@@ -1,4 +1,4 @@
-#include "modes/memory/grid_generation.h"
+#include "app/grid_generation.h"
 
 #include "platform/engine.h"
 

@@ -4,6 +4,10 @@
 // the stored answer and the SDK's flag never disagree.
 namespace tb {
 
+namespace keys {
+inline constexpr const char* kConsentAd = "ConsentAd";
+}  // namespace keys
+
 // Whether consent is stored ("ConsentAd" other than 0).
 bool AdConsentGiven();
 

@@ -1,4 +1,4 @@
-#include "modes/coloring/picture_choice.h"
+#include "app/picture_choice.h"
 
 #include "platform/engine.h"
 
