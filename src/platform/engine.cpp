@@ -85,9 +85,7 @@ void Engine::Frame() {
   if (!paused_) scheduler_.RunDue();
   now_ = FrameTime();
   const double dt = paused_ ? 0.0 : options_.frameSeconds;
-  // A snapshot in a buffer kept from frame to frame: systems added during the pass start next frame.
-  systemsPass_.assign(systems_.begin(), systems_.end());
-  for (FrameSystem* s : systemsPass_) s->Advance(dt, options_.frameSeconds);
+  AdvanceSystems(dt);
   if (!pendingScene_.empty()) {
     std::string name = std::exchange(pendingScene_, {});
     DoLoad(name);
@@ -116,7 +114,29 @@ void Engine::RunFrames(int count) {
 }
 
 void Engine::AddSystem(FrameSystem* system) { systems_.push_back(system); }
-void Engine::RemoveSystem(FrameSystem* system) { std::erase(systems_, system); }
+
+void Engine::RemoveSystem(FrameSystem* system) {
+  // During the pass the list keeps its shape: the entry is blanked and dropped when the pass ends.
+  if (advancingSystems_)
+    std::replace(systems_.begin(), systems_.end(), system, static_cast<FrameSystem*>(nullptr));
+  else
+    std::erase(systems_, system);
+}
+
+// Systems added during the pass start with the next one; one removed during it is not advanced.
+void Engine::AdvanceSystems(double dt) {
+  const size_t count = systems_.size();
+  advancingSystems_ = true;
+  struct EndPass {
+    Engine& e;
+    ~EndPass() {
+      e.advancingSystems_ = false;
+      std::erase(e.systems_, nullptr);
+    }
+  } endPass{*this};
+  for (size_t i = 0; i < count; ++i)
+    if (FrameSystem* s = systems_[i]) s->Advance(dt, options_.frameSeconds);
+}
 
 // ---- scenes ----
 

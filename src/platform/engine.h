@@ -200,6 +200,7 @@ class Engine {
   void Deactivate(SceneObject& object);
   void CollectActivation(SceneObject& object, std::vector<SceneObject*>& out);
   void RunStarts();
+  void AdvanceSystems(double dt);
   void DoLoad(const std::string& name);
   void DeleteDestroyed();
 
@@ -221,7 +222,7 @@ class Engine {
   std::unique_ptr<EventSystem> events_;
   Backend* backend_ = nullptr;
   std::vector<FrameSystem*> systems_;
-  std::vector<FrameSystem*> systemsPass_;
+  bool advancingSystems_ = false;
 
   struct Slot {
     SceneObject* object = nullptr;
