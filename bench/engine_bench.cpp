@@ -1,8 +1,10 @@
-// Engine core costs: an idle frame over many objects and waiting routines, one routine
-// resumption, loading a large scene file, and changing scenes.
+// Engine core costs: an idle frame over many objects and waiting routines, objects destroyed
+// before their first frame, one routine resumption, loading a large scene file, and changing scenes.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/scene_file.h"
@@ -44,6 +46,27 @@ void BM_IdleFrameWithWaitingRoutines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_IdleFrameWithWaitingRoutines)->Arg(1000);
+
+// Objects destroyed before their first frame: each one's components wait in the start queue.
+void BM_DestroyBeforeFirstFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<Engine>();
+    engine->AddSceneSource("Big", BigScene(n));
+    engine->LoadSceneNow("Big");
+    std::vector<SceneObject*> objects;
+    for (const auto& child : engine->Find("Canvas")->Children()) objects.push_back(child.get());
+    state.ResumeTiming();
+    for (SceneObject* o : objects) engine->Destroy(*o);
+    engine->Frame();
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DestroyBeforeFirstFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_RoutineResumption(benchmark::State& state) {
   Engine engine;

@@ -292,7 +292,6 @@ void Engine::Destroy(SceneObject& object) {
     stack.pop_back();
     o->destroyed_ = true;
     for (auto& c : o->components_) scheduler_.StopAll(*c);
-    std::erase_if(startQueue_, [o](Component* c) { return &c->Object() == o; });
     Unregister(*o);
     for (auto& c : o->children_) stack.push_back(c.get());
   }
@@ -301,6 +300,8 @@ void Engine::Destroy(SceneObject& object) {
 
 void Engine::DeleteDestroyed() {
   while (!destroyed_.empty()) {
+    // Components of destroyed objects leave the start queue in one pass, before they are freed.
+    std::erase_if(startQueue_, [](Component* c) { return c->Object().IsDestroyed(); });
     std::vector<SceneObject*> batch;
     batch.swap(destroyed_);
     for (SceneObject* o : batch) {

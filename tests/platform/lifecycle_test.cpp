@@ -139,6 +139,21 @@ TEST_F(Lifecycle, DestroyDeactivatesAtOnceAndTwiceIsHarmless) {
   EXPECT_EQ(t.engine.Find("A"), nullptr);
 }
 
+TEST_F(Lifecycle, ObjectsDestroyedBeforeTheirFirstFrameNeverStartAndTheOthersStillDo) {
+  t.Load("S", kTree);
+  t.Obj("A/Hidden").Show();
+  t.engine.Destroy(t.Obj("A"));
+  HookLog().clear();
+  t.engine.Frame();
+  EXPECT_EQ(HookLog(), (std::vector<std::string>{"C.Start"}));
+  // A scene replaced at once is freed before any frame ran: none of its components starts.
+  t.Load("S", kTree);
+  t.Load("Next", R"({"objects": [{"name": "D", "components": [{"type": "ProbeHooks"}]}]})");
+  HookLog().clear();
+  t.engine.Frame();
+  EXPECT_EQ(HookLog(), (std::vector<std::string>{"D.Start"}));
+}
+
 TEST_F(Lifecycle, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
   t.Load("S", R"({"objects": [{"name": "T", "components": [{"type": "ProbeTicker"}]}]})");
   auto& ticker = t.Get<ProbeTicker>("T");
