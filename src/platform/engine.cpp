@@ -226,34 +226,23 @@ SceneObject* Engine::Find(std::string_view path) const {
 // ---- objects ----
 
 ObjectId Engine::Register(SceneObject& object) {
-  uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.push_back({});
-  }
-  slots_[index].object = &object;
+  const IdPool::Id id = ids_.Acquire();
+  if (objects_.size() < ids_.Capacity()) objects_.resize(ids_.Capacity(), nullptr);
+  objects_[id.index] = &object;
   ++liveObjects_;
-  return {index, slots_[index].generation};
+  return {id.index, id.generation};
 }
 
 void Engine::Unregister(SceneObject& object) {
   ObjectId id = object.id_;
-  if (id.generation == 0 || id.index >= slots_.size()) return;
-  Slot& s = slots_[id.index];
-  if (s.object != &object || s.generation != id.generation) return;
-  s.object = nullptr;
-  ++s.generation;
-  if (s.generation == 0) s.generation = 1;
-  freeSlots_.push_back(id.index);
+  if (!ids_.IsLive({id.index, id.generation}) || objects_[id.index] != &object) return;
+  objects_[id.index] = nullptr;
+  ids_.Release(id.index);
   --liveObjects_;
 }
 
 bool Engine::IsAlive(ObjectId id) const {
-  return id.generation != 0 && id.index < slots_.size() && slots_[id.index].generation == id.generation &&
-         slots_[id.index].object != nullptr;
+  return ids_.IsLive({id.index, id.generation});
 }
 
 void Engine::DontDestroyOnLoad(SceneObject& object) {

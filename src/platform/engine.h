@@ -16,6 +16,7 @@
 #include "platform/assets.h"
 #include "platform/backend.h"
 #include "platform/component.h"
+#include "platform/id_pool.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/process_state.h"
@@ -224,12 +225,9 @@ class Engine {
   std::vector<FrameSystem*> systems_;
   bool advancingSystems_ = false;
 
-  struct Slot {
-    SceneObject* object = nullptr;
-    uint32_t generation = 1;
-  };
-  std::vector<Slot> slots_;
-  std::vector<uint32_t> freeSlots_;
+  IdPool ids_;
+  // Indexed by the ids' index; null once the object is gone.
+  std::vector<SceneObject*> objects_;
   size_t liveObjects_ = 0;
 
   std::unique_ptr<SceneObject> sceneRoot_;

@@ -33,14 +33,8 @@ uint64_t Scheduler::MinFrame() const {
 void Scheduler::Start(Component& owner, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return;
-  uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.push_back({});
-  }
+  const uint32_t index = routineIds_.Acquire().index;
+  if (slots_.size() < routineIds_.Capacity()) slots_.resize(routineIds_.Capacity());
   RoutineSlot& s = slots_[index];
   s.handle = h;
   s.owner = &owner;
@@ -92,8 +86,7 @@ void Scheduler::Free(uint32_t slot) {
   s.owner = nullptr;
   s.poll = nullptr;
   s.cancelled = false;
-  ++s.generation;
-  freeSlots_.push_back(slot);
+  routineIds_.Release(slot);
   --live_;
 }
 
@@ -112,27 +105,19 @@ void Scheduler::StopAll(Component& owner) {
 }
 
 void Scheduler::Invoke(Component& owner, std::string op, double delaySeconds) {
-  uint32_t index;
-  if (!freeInvokes_.empty()) {
-    index = freeInvokes_.back();
-    freeInvokes_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(invokes_.size());
-    invokes_.push_back({});
-  }
-  InvokeSlot& s = invokes_[index];
+  const IdPool::Id id = invokeIds_.Acquire();
+  if (invokes_.size() < invokeIds_.Capacity()) invokes_.resize(invokeIds_.Capacity());
+  InvokeSlot& s = invokes_[id.index];
   s.owner = &owner;
   s.ownerId = owner.Object().Id();
   s.op = std::move(op);
-  s.used = true;
   const double seconds = std::max(0.0, delaySeconds);
-  queue_.push({engine_.Now() + seconds, seq_++, MinFrame(), index, s.generation, Kind::Invoke, seconds <= 0.0});
+  queue_.push({engine_.Now() + seconds, seq_++, MinFrame(), id.index, id.generation, Kind::Invoke, seconds <= 0.0});
 }
 
 void Scheduler::ScheduleWait(uint32_t slot, double seconds) {
-  RoutineSlot& s = slots_[slot];
   const bool nextFrame = seconds <= 0.0;
-  queue_.push({engine_.Now() + (nextFrame ? 0.0 : seconds), seq_++, MinFrame(), slot, s.generation, Kind::Routine,
+  queue_.push({engine_.Now() + (nextFrame ? 0.0 : seconds), seq_++, MinFrame(), slot, routineIds_.Generation(slot), Kind::Routine,
                nextFrame});
 }
 
@@ -162,17 +147,15 @@ void Scheduler::RunDue() {
     if (e.kind == Kind::Routine) {
       if (e.slot >= slots_.size()) continue;
       RoutineSlot& s = slots_[e.slot];
-      if (s.generation != e.generation || !s.handle || s.cancelled) continue;
+      if (!routineIds_.IsLive({e.slot, e.generation}) || !s.handle || s.cancelled) continue;
       Resume(e.slot, e.nextFrame ? frameTime : e.deadline);
     } else {
+      if (!invokeIds_.IsLive({e.slot, e.generation})) continue;
       InvokeSlot& s = invokes_[e.slot];
-      if (!s.used || s.generation != e.generation) continue;
       Component* owner = s.owner;
       ObjectId ownerId = s.ownerId;
       std::string op = std::move(s.op);
-      s.used = false;
-      ++s.generation;
-      freeInvokes_.push_back(e.slot);
+      invokeIds_.Release(e.slot);
       if (!engine_.IsAlive(ownerId)) continue;
       const double previous = engine_.Now();
       engine_.SetNow(e.nextFrame ? frameTime : e.deadline);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/handle.h"
+#include "platform/id_pool.h"
 #include "platform/routine.h"
 
 namespace tb {
@@ -52,7 +53,6 @@ class Scheduler {
     Routine::Handle handle{};
     Component* owner = nullptr;
     ObjectId ownerId{};
-    uint32_t generation = 1;
     bool running = false;
     bool cancelled = false;
     std::function<bool()> poll;  // set while it waits for a condition
@@ -61,8 +61,6 @@ class Scheduler {
     Component* owner = nullptr;
     ObjectId ownerId{};
     std::string op;
-    uint32_t generation = 1;
-    bool used = false;
   };
 
   uint64_t MinFrame() const;
@@ -72,10 +70,11 @@ class Scheduler {
 
   Engine& engine_;
   std::priority_queue<Entry, std::vector<Entry>, Later> queue_;
+  // Routines and delayed calls, indexed by the index of their pool's ids.
+  IdPool routineIds_;
   std::vector<RoutineSlot> slots_;
-  std::vector<uint32_t> freeSlots_;
+  IdPool invokeIds_;
   std::vector<InvokeSlot> invokes_;
-  std::vector<uint32_t> freeInvokes_;
   std::vector<uint32_t> polling_;
   std::vector<uint32_t> pollPass_;  // the snapshot of polling_ a pass walks, kept between frames
   std::vector<Entry> due_;
