@@ -40,9 +40,7 @@ void ColorDragable::OnBeginDrag(PointerEvent&) {
 }
 
 void ColorDragable::OnDrag(PointerEvent& e) {
-  const Canvas* c = canvas.Get();
-  const float scale = (c && c->ScaleFactor() > 0.0f) ? c->ScaleFactor() : 1.0f;
-  Follow(Object(), e.delta, scale);
+  Follow(Object(), e.delta, DragScale(canvas.Get(), Object()));
 }
 
 void ColorDragable::OnEndDrag(PointerEvent&) { EndFollow(Object(), group.Get(), originalPosition); }

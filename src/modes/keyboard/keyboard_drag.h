@@ -28,8 +28,6 @@ class KeyboardDrag : public Component, public DragHandler {
   }
 
  private:
-  float ScaleFactor() const;
-
   Ref<CanvasGroup> canvasGroup_;
 };
 

@@ -19,7 +19,6 @@ void MusicDragable::Awake() {
   // The beat belongs to the stage: it only plays while a slot holds this character.
   if (AudioSource* audio = beatAudio.Get()) audio->SetEnabled(false);
   canvasGroup.Set(GetComponent<CanvasGroup>());
-  if (!canvas) LogError("MusicDragable on \"" + Object().Path() + "\" has no canvas: it will not follow the finger");
 }
 
 void MusicDragable::ReturnToOriginalPosition() {
@@ -41,12 +40,7 @@ void MusicDragable::OnBeginDrag(PointerEvent&) {
 }
 
 void MusicDragable::OnDrag(PointerEvent& e) {
-  SceneObject* rect = rectTransform.Get();
-  Canvas* c = canvas.Get();
-  if (!rect || !c) return;
-  const float scale = c->ScaleFactor();
-  if (!(scale > 0.0f)) return;
-  Follow(*rect, e.delta, scale);
+  if (SceneObject* rect = rectTransform.Get()) Follow(*rect, e.delta, DragScale(canvas.Get(), *rect));
 }
 
 void MusicDragable::OnEndDrag(PointerEvent&) {

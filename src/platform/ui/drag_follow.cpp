@@ -1,5 +1,6 @@
 #include "platform/ui/drag_follow.h"
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 
 namespace tb {
@@ -7,6 +8,12 @@ namespace tb {
 namespace {
 constexpr float kDraggedAlpha = 0.5f;
 }  // namespace
+
+float DragScale(const Canvas* named, const SceneObject& object) {
+  const Canvas* c = named ? named : object.GetComponentInParent<Canvas>();
+  const float factor = c ? c->ScaleFactor() : 1.0f;
+  return factor > 0.0f ? factor : 1.0f;
+}
 
 void SetDragLook(CanvasGroup* group, bool dragging) {
   if (!group) return;

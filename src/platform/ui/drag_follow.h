@@ -7,7 +7,12 @@
 
 namespace tb {
 
+class Canvas;
 class CanvasGroup;
+
+// Pixels per canvas unit for a drag: the canvas the scene names, else the one the object is
+// drawn on; 1 when neither gives a positive factor, so a drag always follows the finger.
+float DragScale(const Canvas* named, const SceneObject& object);
 
 // Half transparent and passing touches through while dragged; opaque and blocking otherwise.
 void SetDragLook(CanvasGroup* group, bool dragging);
