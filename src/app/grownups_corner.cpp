@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/consent.h"
+#include "ads/consent.h"
 #include "app/forget_this_device.h"
 #include "app/grownups_settings.h"
 #include "app/pref_keys.h"

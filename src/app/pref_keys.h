@@ -1,8 +1,10 @@
 #pragma once
 // Every preference key the game uses, spelled once. Values are small integer flags and counters.
+// kConsentAd, the consent card's answer, is defined with the ad consent.
+#include "ads/consent.h"
+
 namespace tb::keys {
 
-// "ConsentAd", the answer of the consent card, is kept with the ad consent (ads/consent.h).
 inline constexpr const char* kModeNumber = "ModeNumber";
 inline constexpr const char* kTambolyPortrait = "TambolyPortrait";
 inline constexpr const char* kTambolyLandscape = "TambolyLandscape";
