@@ -2,6 +2,7 @@
 // Indices handed out with a generation each and taken back for reuse. Scene objects, routines and
 // delayed calls all draw their ids from such a pool, so that an id kept past its owner's end (an
 // older generation) never reaches whatever took its index next.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
