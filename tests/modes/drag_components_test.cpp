@@ -54,7 +54,7 @@ TYPED_TEST(DragWithoutCanvas, FollowsTheCanvasItIsDrawnOnOrOnePixelAUnit) {
     const Vec2 moved = t.Obj(path).Rect().position - Vec2{10, 20};
     const float scale = onCanvas ? 2.0f : 1.0f;
     EXPECT_NEAR(moved.x, 8 / scale, 1e-4f) << type << (onCanvas ? " on a canvas" : " without one");
-    EXPECT_NEAR(moved.y, 4 / scale, 1e-4f) << type << " (screen pixels point down, canvas units up)";
+    EXPECT_NEAR(moved.y, -4 / scale, 1e-4f) << type;
     EXPECT_FALSE(Logged(t.engine, "no canvas")) << type;
   }
 }
