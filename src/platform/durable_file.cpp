@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
 #include "platform/log.h"
 
@@ -51,9 +52,39 @@ void SyncFolder(const std::filesystem::path& folder, FileSystem& fs) {
   fs.Close(fd);
 }
 
+namespace {
+
+// The player's files: readable and writable by the user only, never opened through a link.
+constexpr mode_t kPrivateFile = 0600;
+constexpr int kNoFollow = O_NOFOLLOW | O_CLOEXEC;
+
+// A temporary file of its own beside `file`, made new (never an existing file or link): a name
+// planted in advance cannot be used to make the game write elsewhere.
+int OpenUniqueTemp(const std::filesystem::path& file, std::filesystem::path& tmp, FileSystem& fs) {
+  static const char kHex[] = "0123456789abcdef";
+  std::random_device device;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string suffix = ".tmp-";
+    for (int i = 0; i < 12; ++i) suffix += kHex[device() & 0xF];
+    tmp = file.string() + suffix;
+    const int fd = fs.Open(tmp, O_WRONLY | O_CREAT | O_EXCL | kNoFollow, kPrivateFile);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool MakePrivateFolder(const std::filesystem::path& folder) {
+  if (folder.empty()) return true;
+  std::error_code ec;
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 bool ReplaceFile(const std::filesystem::path& file, std::string_view contents, FileSystem& fs) {
-  const std::filesystem::path tmp = file.string() + ".tmp";
-  const int fd = fs.Open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::filesystem::path tmp;
+  const int fd = OpenUniqueTemp(file, tmp, fs);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, contents, fs) && fs.SyncAll(fd) == 0;
   int err = errno;
@@ -70,7 +101,7 @@ bool ReplaceFile(const std::filesystem::path& file, std::string_view contents, F
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file, size_t limit, FileSystem& fs) {
-  const int fd = fs.Open(file, O_RDONLY | O_CLOEXEC, 0);
+  const int fd = fs.Open(file, O_RDONLY | kNoFollow, 0);
   if (fd < 0) return std::nullopt;
   std::string text;
   char buf[4096];
@@ -102,10 +133,12 @@ void JsonLinesFile::Close() {
 bool JsonLinesFile::Open(const std::filesystem::path& file, Logger& log, std::string_view what) {
   Close();
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  const bool existed = std::filesystem::exists(file, ec);
-  fd_ = fs_.Open(file, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  MakePrivateFolder(file.parent_path());
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+  fd_ = fs_.Open(file, O_RDWR | O_APPEND | O_CREAT | kNoFollow, kPrivateFile);
   if (fd_ < 0) return false;
+  // A file an older build made 0644 becomes private too.
+  ::fchmod(fd_, kPrivateFile);
   file_ = file;
   if (!existed) {
     // A new file's name is durable only once its folder is synced.

@@ -41,8 +41,12 @@ FileSystem& SystemFileSystem();
 bool WriteAll(int fd, std::string_view data, FileSystem& fs = SystemFileSystem());
 // Makes a new or renamed entry of `folder` durable.
 void SyncFolder(const std::filesystem::path& folder, FileSystem& fs = SystemFileSystem());
-// Replaces `file` whole or not at all: a temp file beside it, synced, renamed over it, then the
-// folder synced. On failure the old file is untouched and errno tells why.
+// Makes `folder` (0700) when it is missing, its parents as usual. False when it cannot be made.
+bool MakePrivateFolder(const std::filesystem::path& folder);
+// Replaces `file` whole or not at all: a new temp file of a unique name beside it (0600, never an
+// existing file or a link), synced, renamed over it, then the folder synced. On failure the old
+// file is untouched and errno tells why. Files are read, and opened for appending, without
+// following links.
 bool ReplaceFile(const std::filesystem::path& file, std::string_view contents, FileSystem& fs = SystemFileSystem());
 // The whole of a small file (an id, the preferences), at most `limit` bytes; nullopt when it
 // cannot be read.

@@ -135,7 +135,7 @@ void AnalyticsStore::LoadInstallId() {
     engine_.Log().Warning("the analytics install id in " + file.string() + " is unreadable; a new one is made");
   }
   installId_ = MakeInstallId();
-  std::filesystem::create_directories(dir, ec);
+  MakePrivateFolder(dir);
   if (!ReplaceFile(file, installId_ + "\n"))
     engine_.Log().Error("could not write the analytics install id to " + file.string());
 }

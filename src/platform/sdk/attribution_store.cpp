@@ -56,8 +56,7 @@ void AttributionStore::LoadOrMakeInstallId() {
     return;
   }
   installId_ = RandomInstallId();
-  std::error_code ec;
-  std::filesystem::create_directories(engine_.DataDir(), ec);
+  MakePrivateFolder(engine_.DataDir());
   if (!ReplaceFile(idFile, installId_ + "\n"))
     engine_.Log().Error("attribution store: cannot write " + idFile.string() + ": " + std::strerror(errno));
 }
