@@ -63,4 +63,9 @@ void AnalyticsHandler::LogEventPlay(std::string s) {
   LogInfo("FA_" + s);
 }
 
+void AnalyticsHandler::LogEventWith(const std::string& name, const std::vector<AnalyticsParam>& params) {
+  Analytics(GetEngine()).LogEvent(name, params);
+  LogInfo("FA_" + name);
+}
+
 }  // namespace tb

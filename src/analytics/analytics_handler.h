@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/analytics_sdk.h"
 #include "platform/component.h"
 #include "platform/process_state.h"
 #include "platform/registry.h"
@@ -28,6 +30,8 @@ class AnalyticsHandler : public Component {
 
   // Logs the event named `s` without parameters; an exception of the SDK reaches the caller.
   void LogEventPlay(std::string s);
+  // The same with parameters (never anything personal).
+  void LogEventWith(const std::string& name, const std::vector<AnalyticsParam>& params);
   void AnalyticsInit();
   // Starts one internet check and returns the result of an earlier one.
   bool CheckInternet();

@@ -19,4 +19,8 @@ void RequestAppOpen() {
 
 void LogEvent(std::string_view name) { LogPlayEvent(name); }
 
+void LogEvent(std::string_view name, const std::vector<AnalyticsParam>& params) {
+  if (AnalyticsHandler* analytics = AnalyticsHandler::instance.Get()) analytics->LogEventWith(std::string(name), params);
+}
+
 }  // namespace tb

@@ -57,6 +57,7 @@ void AudioRenderer::Apply(const AudioCommand& c) {
       // A band loop joins in the middle of its pattern, so it fades in; anything else starts at
       // its own beginning, as a clip does.
       v.gain = v.band ? 0.0f : v.target;
+      if (v.band && bandHeld_) v.hold = v.holdTarget = 0.0f;
       return;
     }
     case AudioCommand::Kind::Stop:
@@ -71,6 +72,23 @@ void AudioRenderer::Apply(const AudioCommand& c) {
     case AudioCommand::Kind::Pause: masterTarget_ = 0.0f; return;
     case AudioCommand::Kind::Resume: masterTarget_ = 1.0f; return;
     case AudioCommand::Kind::BandRestart: band_.Restart(c.barFrames); return;
+    case AudioCommand::Kind::TakeStart: {
+      if (!c.take) return;
+      EndTake();
+      take_ = c.take;
+      // A take begins on the band's next bar, so a song starts on the beat.
+      const int64_t bar = band_.BarFrames();
+      const int64_t wait = bar > 0 ? (bar - band_.Frame() % bar) % bar : 0;
+      take_->from.store(rendered_.load(std::memory_order_relaxed) + wait, std::memory_order_release);
+      return;
+    }
+    case AudioCommand::Kind::TakeStop: EndTake(); return;
+    case AudioCommand::Kind::BandHold:
+    case AudioCommand::Kind::BandFree:
+      bandHeld_ = c.kind == AudioCommand::Kind::BandHold;
+      for (Voice& v : voices_)
+        if (v.band) v.holdTarget = bandHeld_ ? 0.0f : 1.0f;
+      return;
   }
 }
 
@@ -80,7 +98,7 @@ void AudioRenderer::Render(int16_t* out, int frames) {
     const int n = std::min(kSpan, frames - done);
     Render(mix.data(), n);
     for (int i = 0; i < 2 * n; ++i)
-      out[2 * done + i] = static_cast<int16_t>(std::lround(std::clamp(mix[static_cast<size_t>(i)], -1.0f, 1.0f) * 32767.0f));
+      out[2 * done + i] = ToPcm(mix[static_cast<size_t>(i)]);
     done += n;
   }
 }
@@ -102,6 +120,7 @@ void AudioRenderer::Render(float* out, int frames) {
     if (masterTarget_ == 0.0f && master_ > 0.0f)
       n = std::min(n, static_cast<int>(std::ceil(master_ / kRamp)));
     RenderSpan(out + 2 * done, n);
+    if (take_) Capture(out + 2 * done, now, n);
     done += n;
   }
   rendered_.store(start + frames, std::memory_order_release);
@@ -148,8 +167,9 @@ void AudioRenderer::MixVoice(Voice& v, float* bus, int frames) {
       f = v.position++;
     }
     if (v.gain != v.target) v.gain = Toward(v.gain, v.target);
+    if (v.hold != v.holdTarget) v.hold = Toward(v.hold, v.holdTarget);
     if (f < length) {
-      const float g = v.gain * level;
+      const float g = v.gain * level * v.hold;
       bus[2 * i] += clip[2 * f] * g;
       bus[2 * i + 1] += clip[2 * f + 1] * g;
     }
@@ -159,6 +179,26 @@ void AudioRenderer::MixVoice(Voice& v, float* bus, int frames) {
     }
   }
   if (!v.band && !v.loop && v.position >= length) v.id = 0;
+}
+
+void AudioRenderer::EndTake() {
+  if (!take_) return;
+  take_->finished.store(true, std::memory_order_release);
+  take_ = nullptr;
+}
+
+void AudioRenderer::Capture(const float* out, int64_t first, int frames) {
+  const int64_t from = take_->from.load(std::memory_order_relaxed);
+  int64_t written = take_->written.load(std::memory_order_relaxed);
+  const int64_t begin = std::max(first, from + written);
+  const int64_t end = std::min(first + frames, from + take_->capacity);
+  for (int64_t f = begin; f < end; ++f, ++written) {
+    const size_t i = static_cast<size_t>(2 * (f - first));
+    take_->samples[static_cast<size_t>(2 * written)] = ToPcm(out[i]);
+    take_->samples[static_cast<size_t>(2 * written + 1)] = ToPcm(out[i + 1]);
+  }
+  take_->written.store(written, std::memory_order_release);
+  if (written >= take_->capacity) EndTake();
 }
 
 void AudioRenderer::Limit(float* out, int frames) {

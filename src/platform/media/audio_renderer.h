@@ -3,9 +3,11 @@
 // master limiter. The main thread reaches it only through commands, each carrying the output
 // frame at which it takes effect; Render() takes no lock and allocates nothing, so a device
 // callback can call it. A headless run calls it on the main thread, a frame's samples at a time.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -23,13 +25,31 @@ struct ClipSamples {
   int64_t Frames() const { return static_cast<int64_t>(samples.size() / 2); }
 };
 
+// A recording of the finished mix, as 16-bit frames: the main thread allocates it and keeps it
+// alive until `finished` is set; the audio thread fills it without allocating.
+struct Take {
+  explicit Take(int64_t maxFrames) : samples(static_cast<size_t>(maxFrames) * 2), capacity(maxFrames) {}
+  std::vector<int16_t> samples;
+  int64_t capacity;
+  // Set by the audio thread: the output frame the take begins at (the band's next bar once it
+  // was asked for), the frames kept so far, and whether it has ended (stopped or full).
+  std::atomic<int64_t> from{-1};
+  std::atomic<int64_t> written{0};
+  std::atomic<bool> finished{false};
+};
+
+// A rendered sample as the 16-bit output carries it.
+inline int16_t ToPcm(float sample) {
+  return static_cast<int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+}
+
 // Voices are summed per bus, each bus has its own level, and the buses meet at the master.
 // Effects are the short feedback sounds: one-shots that play from their own beginning, never on
 // the band clock.
 enum class Bus : uint8_t { Music, Effects, kCount };
 
 struct AudioCommand {
-  enum class Kind : uint8_t { Start, Stop, Volume, Pause, Resume, BandRestart };
+  enum class Kind : uint8_t { Start, Stop, Volume, Pause, Resume, BandRestart, TakeStart, TakeStop, BandHold, BandFree };
   Kind kind = Kind::Start;
   uint32_t voice = 0;
   int64_t at = 0;  // output frame; one already rendered takes effect at the next one
@@ -40,6 +60,7 @@ struct AudioCommand {
   bool band = false;
   Bus bus = Bus::Music;
   int64_t barFrames = 0;  // BandRestart
+  Take* take = nullptr;   // TakeStart
 };
 
 // A fixed ring with one producer (the main thread) and one consumer (the audio thread).
@@ -106,6 +127,9 @@ class AudioRenderer {
     bool band = false;
     bool stopping = false;  // freed once its fade-out reaches silence
     Bus bus = Bus::Music;
+    // A held band loop fades out and back in while the band clock runs on, so it returns in phase.
+    float hold = 1.0f;
+    float holdTarget = 1.0f;
   };
   static constexpr int kSpan = 256;
 
@@ -114,11 +138,15 @@ class AudioRenderer {
   void RenderSpan(float* out, int frames);
   void MixVoice(Voice& v, float* bus, int frames);
   void Limit(float* out, int frames);
+  void Capture(const float* out, int64_t first, int frames);
+  void EndTake();
 
   SpscQueue<AudioCommand, 1024> queue_;
   std::array<Voice, kMaxVoices> voices_{};
   std::array<std::array<float, 2 * kSpan>, static_cast<size_t>(Bus::kCount)> buses_{};
   BandClock band_;
+  Take* take_ = nullptr;
+  bool bandHeld_ = false;
   float master_ = 1.0f;  // pause ramp
   float masterTarget_ = 1.0f;
   float limiterGain_ = 1.0f;

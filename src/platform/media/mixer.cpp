@@ -170,6 +170,56 @@ double AudioMixer::Position(uint32_t voice) const {
   return v.loop ? std::fmod(elapsed, length) : std::min(elapsed, length);
 }
 
+const Take* AudioMixer::BeginTake(int64_t maxFrames) {
+  if (!renderer_ || maxFrames <= 0) return nullptr;
+  EndTake();
+  std::erase_if(takes_, [](const std::unique_ptr<Take>& t) { return t->finished.load(std::memory_order_acquire); });
+  takes_.push_back(std::make_unique<Take>(maxFrames));
+  AudioCommand c;
+  c.kind = AudioCommand::Kind::TakeStart;
+  c.take = takes_.back().get();
+  Post(c);
+  return takes_.back().get();
+}
+
+void AudioMixer::EndTake() {
+  AudioCommand c;
+  c.kind = AudioCommand::Kind::TakeStop;
+  Post(c);
+}
+
+bool AudioMixer::PlaySong(const std::vector<int16_t>& pcm) {
+  if (!renderer_ || pcm.size() < 2) return false;
+  StopSong();
+  // The song before last may still be fading out on the audio thread.
+  if (songs_.size() >= 2) songs_.erase(songs_.begin());
+  auto clip = std::make_unique<ClipSamples>();
+  clip->samples.reserve(pcm.size());
+  for (int16_t s : pcm) clip->samples.push_back(static_cast<float>(s) / 32767.0f);
+  AudioCommand hold;
+  hold.kind = AudioCommand::Kind::BandHold;
+  Post(hold);
+  AudioCommand c;
+  c.voice = songVoice_ = next_++;
+  c.clip = clip.get();
+  c.loop = false;
+  songs_.push_back(std::move(clip));
+  Post(c);
+  return true;
+}
+
+void AudioMixer::StopSong() {
+  if (songVoice_ == 0) return;
+  AudioCommand c;
+  c.kind = AudioCommand::Kind::Stop;
+  c.voice = songVoice_;
+  Post(c);
+  AudioCommand free;
+  free.kind = AudioCommand::Kind::BandFree;
+  Post(free);
+  songVoice_ = 0;
+}
+
 void AudioMixer::SceneLoaded() {
   bandStartedAt_ = engine_.Now();
   if (!renderer_) return;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/media/audio_output.h"
@@ -78,6 +79,20 @@ class AudioMixer : public FrameSystem {
   // A band loop also gives the band its bar.
   void Prepare(const AudioClip& clip, bool band);
 
+  // Records the finished mix from the band's next bar for at most `maxFrames` output frames;
+  // nullptr while nothing renders the mix. The take stays valid until the next BeginTake.
+  const Take* BeginTake(int64_t maxFrames);
+  // Ends the take at the frame that renders next; it reads `finished` once the audio thread
+  // has let go of it.
+  void EndTake();
+
+  // Plays a recorded song (interleaved 16-bit stereo at the output rate) once, while the band's
+  // loops are held silent on a running band clock; false while nothing renders the mix.
+  bool PlaySong(const std::vector<int16_t>& pcm);
+  // Ends the song (when one plays) and lets the band's loops back in, in phase.
+  void StopSong();
+  bool SongPlaying() const { return songVoice_ != 0; }
+
   void Advance(double dt, double wallDt) override;
   void SceneLoaded() override;
 
@@ -92,6 +107,11 @@ class AudioMixer : public FrameSystem {
   uint32_t next_ = 1;
   AudioOutput* output_ = nullptr;
   PatternBank bank_;
+  // Takes the audio thread may still hold: freed once finished, the last one kept for its reader.
+  std::vector<std::unique_ptr<Take>> takes_;
+  // Songs the audio thread may still read; the last two are kept.
+  std::vector<std::unique_ptr<ClipSamples>> songs_;
+  uint32_t songVoice_ = 0;
   std::unique_ptr<AudioRenderer> renderer_;
   std::function<int64_t()> clock_;
   double bandStartedAt_ = 0.0;

@@ -33,6 +33,52 @@ std::array<unsigned char, 44> Header(uint32_t dataBytes) {
 
 }  // namespace
 
+std::string WavBytes(const int16_t* samples, int64_t frames) {
+  const uint64_t bytes = static_cast<uint64_t>(std::max<int64_t>(frames, 0)) * kOutputChannels * 2;
+  const auto h = Header(static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFull - 36)));
+  std::string out(h.begin(), h.end());
+  out.resize(h.size() + bytes);
+  for (uint64_t i = 0; i < bytes / 2; ++i)
+    PutLe(reinterpret_cast<unsigned char*>(&out[h.size() + 2 * i]), static_cast<uint16_t>(samples[i]), 2);
+  return out;
+}
+
+bool ReadWav(const std::filesystem::path& file, std::vector<int16_t>& pcm, std::string& problem) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  std::string bytes;
+  std::array<char, 65536> chunk;
+  for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0;) bytes.append(chunk.data(), n);
+  std::fclose(f);
+  const auto want = Header(0);
+  // Everything but the two sizes must match the header this game writes.
+  bool same = bytes.size() >= want.size();
+  for (size_t i = 0; same && i < want.size(); ++i)
+    if ((i < 4 || i >= 8) && (i < 40) && bytes[i] != static_cast<char>(want[i])) same = false;
+  if (!same) {
+    problem = "not a song of this game";
+    return false;
+  }
+  auto le32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return v;
+  };
+  const uint64_t data = le32(40);
+  if (le32(4) != 36 + data || data != bytes.size() - want.size() || data % 4 != 0) {
+    problem = "torn or corrupt";
+    return false;
+  }
+  pcm.resize(static_cast<size_t>(data / 2));
+  for (size_t i = 0; i < pcm.size(); ++i)
+    pcm[i] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(bytes[44 + 2 * i]) |
+                                                        (static_cast<unsigned char>(bytes[45 + 2 * i]) << 8)));
+  return true;
+}
+
 WavWriter::~WavWriter() { Close(); }
 
 bool WavWriter::Open(const std::filesystem::path& file) {

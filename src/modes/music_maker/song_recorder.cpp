@@ -1,0 +1,176 @@
+#include "modes/music_maker/song_recorder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include "app/service_access.h"
+#include "platform/engine.h"
+#include "platform/media/mixer.h"
+#include "platform/media/wav_writer.h"
+#include "platform/prefs.h"
+
+namespace tb {
+
+TB_REGISTER_COMPONENT(SongRecorder);
+
+namespace {
+
+constexpr const char* kFolder = "songs";
+
+// Songs are numbered, so that the newest sorts last whatever the clock says.
+long SongNumber(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  if (name.size() != 15 || name.compare(0, 5, "song-") != 0 || name.compare(11, 4, ".wav") != 0) return -1;
+  long n = 0;
+  for (size_t i = 5; i < 11; ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> SongRecorder::ListSongs(const std::filesystem::path& dir) {
+  std::vector<std::pair<long, std::filesystem::path>> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const long n = SongNumber(entry.path());
+    if (n < 0 || !entry.is_regular_file(ec) || entry.is_symlink(ec)) {
+      LogWarning("songs: skipped " + entry.path().filename().string() + ", not a song of this game");
+      continue;
+    }
+    found.emplace_back(n, entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::filesystem::path> songs;
+  for (auto& [n, path] : found) songs.push_back(std::move(path));
+  return songs;
+}
+
+void SongRecorder::Start() {
+  HideIfSet(recordingCue);
+  HideIfSet(notSavedCue);
+  const std::filesystem::path& data = GetEngine().DataDir();
+  if (data.empty()) return;
+  std::vector<std::filesystem::path> songs = ListSongs(data / kFolder);
+  if (!songs.empty()) lastFile = std::string(kFolder) + "/" + songs.back().filename().string();
+}
+
+double SongRecorder::SecondsLeft() const { return recording ? std::max(0.0, kMaxSeconds - secondsRecorded) : 0.0; }
+
+void SongRecorder::ToggleRecord() {
+  if (recording) {
+    AudioMixer::Of(GetEngine()).EndTake();
+    return;
+  }
+  StopPlaying();
+  take_ = AudioMixer::Of(GetEngine()).BeginTake(std::llround(kMaxSeconds * kOutputRate));
+  if (!take_) {
+    LogWarning("SongRecorder: nothing renders the band's mix, so there is nothing to record");
+    notSaved = true;
+    ShowIfSet(notSavedCue);
+    return;
+  }
+  recording = true;
+  secondsRecorded = 0.0f;
+  HideIfSet(notSavedCue);
+  ShowIfSet(recordingCue);
+  StartRoutine(FinishTake());
+}
+
+Routine SongRecorder::FinishTake() {
+  while (!take_->finished.load(std::memory_order_acquire)) {
+    secondsRecorded = static_cast<float>(static_cast<double>(take_->written.load(std::memory_order_acquire)) / kOutputRate);
+    co_await Wait(0.0);
+  }
+  const int64_t frames = take_->written.load(std::memory_order_acquire);
+  secondsRecorded = static_cast<float>(static_cast<double>(frames) / kOutputRate);
+  recording = false;
+  HideIfSet(recordingCue);
+  Keep(std::vector<int16_t>(take_->samples.begin(), take_->samples.begin() + 2 * frames));
+  take_ = nullptr;
+  if (playWhenKept_) {
+    playWhenKept_ = false;
+    Play();
+  }
+}
+
+void SongRecorder::Keep(const std::vector<int16_t>& pcm) {
+  if (pcm.empty()) return;
+  song_ = pcm;
+  // Tenths of a second: enough to tell songs apart, nothing about the child.
+  const double seconds = std::round(static_cast<double>(pcm.size() / 2) / kOutputRate * 10.0) / 10.0;
+  LogEvent("SongRecorded", {{"seconds", seconds}});
+  const std::filesystem::path& data = GetEngine().DataDir();
+  if (data.empty()) return;
+  const std::filesystem::path dir = data / kFolder;
+  std::error_code ec;
+  std::vector<std::filesystem::path> songs;
+  bool ok = true;
+  if (!std::filesystem::exists(dir, ec)) ok = std::filesystem::create_directory(dir, ec) && ::chmod(dir.c_str(), 0700) == 0;
+  if (ok) songs = ListSongs(dir);
+  const long next = songs.empty() ? 1 : SongNumber(songs.back()) % 999999 + 1;
+  char name[24];
+  std::snprintf(name, sizeof name, "song-%06ld.wav", next);
+  if (!ok || !WriteFileAtomically(dir / name, WavBytes(pcm.data(), static_cast<int64_t>(pcm.size() / 2)))) {
+    LogError("SongRecorder: the song could not be saved in " + std::string(kFolder) + "/");
+    notSaved = true;
+    ShowIfSet(notSavedCue);
+    return;
+  }
+  notSaved = false;
+  lastFile = std::string(kFolder) + "/" + name;
+  songs.push_back(dir / name);
+  for (size_t i = 0; i + kKeptSongs < songs.size(); ++i) std::filesystem::remove(songs[i], ec);
+}
+
+void SongRecorder::TogglePlay() {
+  if (playing) {
+    StopPlaying();
+  } else if (recording) {
+    // Play means "let me hear it": the take ends and plays once it is kept.
+    playWhenKept_ = true;
+    AudioMixer::Of(GetEngine()).EndTake();
+  } else {
+    Play();
+  }
+}
+
+void SongRecorder::Play() {
+  if (song_.empty() && !lastFile.empty()) {
+    std::string problem;
+    if (!ReadWav(GetEngine().DataDir() / lastFile, song_, problem)) {
+      LogWarning("SongRecorder: skipped " + lastFile + ", " + problem);
+      song_.clear();
+    }
+  }
+  if (song_.empty() || !AudioMixer::Of(GetEngine()).PlaySong(song_)) return;
+  playing = true;
+  StartRoutine(WatchSong(static_cast<double>(song_.size() / 2) / kOutputRate, ++playback_));
+}
+
+Routine SongRecorder::WatchSong(double seconds, int playback) {
+  co_await Wait(seconds);
+  // A tap may have stopped this playback and started another meanwhile.
+  if (playback == playback_) StopPlaying();
+}
+
+void SongRecorder::StopPlaying() {
+  if (!playing) return;
+  playing = false;
+  AudioMixer::Of(GetEngine()).StopSong();
+}
+
+void SongRecorder::OnDisable() {
+  if (recording) AudioMixer::Of(GetEngine()).EndTake();
+  recording = false;
+  take_ = nullptr;
+  StopPlaying();
+}
+
+}  // namespace tb

@@ -1,0 +1,68 @@
+#pragma once
+// The stage's recorder: ToggleRecord records the band's mix from its next bar for at most 60 s
+// (a second tap stops) and keeps it as a WAV file in the data folder's songs/, newest 50;
+// TogglePlay plays the last song while the band's loops wait, in phase, until it ends or is tapped.
+// A song that cannot be written shows the "not saved" cue and logs one error; play goes on.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/registry.h"
+
+namespace tb {
+
+struct Take;
+
+class SongRecorder : public Component {
+ public:
+  static constexpr double kMaxSeconds = 60.0;
+  static constexpr size_t kKeptSongs = 50;
+
+  // Optional: shown while recording (the ring of time left) and when a song was not saved.
+  ObjectRef recordingCue;
+  ObjectRef notSavedCue;
+  bool recording = false;
+  bool playing = false;
+  float secondsRecorded = 0.0f;
+  std::string lastFile;
+  bool notSaved = false;
+
+  void ToggleRecord();
+  void TogglePlay();
+  // Seconds of the 60 that are left while recording.
+  double SecondsLeft() const;
+
+  void Start() override;
+  void OnDisable() override;
+
+  // The songs of `dir` that this game wrote, oldest first; any other entry is skipped with a warning.
+  static std::vector<std::filesystem::path> ListSongs(const std::filesystem::path& dir);
+
+  static void Describe(TypeBuilder<SongRecorder>& t) {
+    t.Field("recordingCue", &SongRecorder::recordingCue)
+        .Field("notSavedCue", &SongRecorder::notSavedCue)
+        .Field("recording", &SongRecorder::recording)
+        .Field("playing", &SongRecorder::playing)
+        .Field("secondsRecorded", &SongRecorder::secondsRecorded)
+        .Field("lastFile", &SongRecorder::lastFile)
+        .Field("notSaved", &SongRecorder::notSaved)
+        .Op("ToggleRecord", &SongRecorder::ToggleRecord)
+        .Op("TogglePlay", &SongRecorder::TogglePlay);
+  }
+
+ private:
+  Routine FinishTake();
+  Routine WatchSong(double seconds, int playback);
+  void Keep(const std::vector<int16_t>& pcm);
+  void Play();
+  void StopPlaying();
+
+  const Take* take_ = nullptr;
+  bool playWhenKept_ = false;
+  int playback_ = 0;
+  std::vector<int16_t> song_;
+};
+
+}  // namespace tb

@@ -1,0 +1,223 @@
+// The stage's recorder as a child uses it: record, stop, play back, and the songs it keeps.
+#include "modes/music_maker/song_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "ads/ad_test_support.h"
+#include "platform/headless/virtual_audio_device.h"
+#include "platform/media/audio_renderer.h"
+#include "platform/media/mixer.h"
+#include "platform/media/wav_writer.h"
+#include "test_support.h"
+
+namespace tb {
+namespace {
+
+constexpr const char* kStage = R"({"objects": [
+  {"name": "Analytics", "components": [{"type": "AnalyticsHandler"}]},
+  {"name": "Stage", "components": [{"type": "SongRecorder", "notSavedCue": "Stage/NotSaved"}], "children": [
+    {"name": "Kick", "components": [{"type": "AudioSource", "clip": "demo_kick", "band": true}]},
+    {"name": "Pluck", "components": [{"type": "AudioSource", "clip": "demo_pluck", "band": true}]},
+    {"name": "NotSaved"}
+  ]}]})";
+
+EngineOptions InFolder(const std::filesystem::path& dir) {
+  EngineOptions o;
+  o.dataDir = dir;
+  return o;
+}
+
+// The stage heard through the headless device (the samples the runner writes as --audio-out),
+// with every sample kept.
+struct Band {
+  explicit Band(const std::filesystem::path& dataDir) : t(InFolder(dataDir)) {
+    auto a = std::make_unique<testing::RecordingAnalytics>();
+    analytics = a.get();
+    InstallAnalyticsSdk(t.engine, std::move(a));
+    device = std::make_unique<VirtualAudioDevice>(
+        t.engine, [this](const int16_t* s, int n) { heard.insert(heard.end(), s, s + 2 * n); });
+    t.Load("Band", kStage);
+  }
+  void RunTo(double seconds) {
+    while (t.engine.FrameTime() < seconds - 1e-9) {
+      t.engine.Frame();
+      device->Pump();
+    }
+  }
+  // The output frame at which a change made now takes effect.
+  int64_t Now() const { return std::llround(t.engine.WallTime() * kOutputRate); }
+  SongRecorder& Recorder() { return t.Get<SongRecorder>("Stage"); }
+  int64_t Bar() { return AudioMixer::Of(t.engine).Renderer()->Band().BarFrames(); }
+  std::vector<int16_t> Song() {
+    std::vector<int16_t> pcm;
+    std::string problem;
+    EXPECT_TRUE(ReadWav(t.engine.DataDir() / Recorder().lastFile, pcm, problem)) << problem;
+    return pcm;
+  }
+
+  testing::TestEngine t;
+  testing::RecordingAnalytics* analytics = nullptr;
+  std::vector<int16_t> heard;
+  std::unique_ptr<VirtualAudioDevice> device;
+};
+
+void WriteSong(const std::filesystem::path& file, int frames) {
+  const std::vector<int16_t> pcm(static_cast<size_t>(frames) * 2, 7);
+  std::ofstream(file, std::ios::binary) << WavBytes(pcm.data(), frames);
+}
+
+}  // namespace
+
+TEST(SongRecorder, ASongIsTheBandsMixFromTheNextBarUntilTheSecondTap) {
+  testing::TempDir dir;
+  Band b(dir.path);
+  b.RunTo(0.7);
+  const int64_t tapped = b.Now();
+  b.Recorder().ToggleRecord();
+  EXPECT_TRUE(b.Recorder().recording);
+  b.RunTo(2.9);
+  const int64_t stopped = b.Now();
+  b.Recorder().ToggleRecord();
+  b.RunTo(3.0);
+  ASSERT_FALSE(b.Recorder().recording);
+
+  const int64_t bar = b.Bar();
+  ASSERT_GT(bar, 0);
+  // The band clock started with the scene at output frame 0.
+  const int64_t from = (tapped + bar - 1) / bar * bar;
+  const std::vector<int16_t> song = b.Song();
+  ASSERT_EQ(static_cast<int64_t>(song.size()), 2 * (stopped - from));
+  EXPECT_TRUE(std::equal(song.begin(), song.end(), b.heard.begin() + 2 * from));
+  EXPECT_FLOAT_EQ(b.Recorder().secondsRecorded, static_cast<float>(static_cast<double>(stopped - from) / kOutputRate));
+  EXPECT_EQ(b.Recorder().lastFile, "songs/song-000001.wav");
+
+  ASSERT_EQ(b.analytics->events.size(), 1u);
+  EXPECT_EQ(b.analytics->events[0].name, "SongRecorded");
+  ASSERT_EQ(b.analytics->events[0].params.size(), 1u);
+  EXPECT_EQ(b.analytics->events[0].params[0].name, "seconds");
+  EXPECT_DOUBLE_EQ(std::get<double>(b.analytics->events[0].params[0].value),
+                   std::round(static_cast<double>(stopped - from) / kOutputRate * 10.0) / 10.0);
+}
+
+TEST(SongRecorder, ASongEndsByItselfAtSixtySeconds) {
+  testing::TempDir dir;
+  Band b(dir.path);
+  b.Recorder().ToggleRecord();
+  b.RunTo(30.0);
+  EXPECT_NEAR(b.Recorder().SecondsLeft(), 30.0, 2.5);
+  b.RunTo(62.5);
+  EXPECT_FALSE(b.Recorder().recording);
+  EXPECT_EQ(b.Song().size(), static_cast<size_t>(2 * 60 * kOutputRate));
+}
+
+TEST(SongRecorder, KeepsTheNewestFiftySongsAndLeavesOtherFilesAlone) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir / "songs");
+  for (int n = 3; n <= 52; ++n) {
+    char name[24];
+    std::snprintf(name, sizeof name, "song-%06d.wav", n);
+    WriteSong(dir / "songs" / name, 10);
+  }
+  std::ofstream(dir / "songs" / "notes.txt") << "not a song";
+  Band b(dir.path);
+  b.RunTo(0.1);
+  EXPECT_EQ(b.Recorder().lastFile, "songs/song-000052.wav");
+  EXPECT_TRUE(testing::Logged(b.t.engine, "skipped notes.txt"));
+
+  b.Recorder().ToggleRecord();
+  b.RunTo(2.5);
+  b.Recorder().ToggleRecord();
+  b.RunTo(2.6);
+  EXPECT_EQ(b.Recorder().lastFile, "songs/song-000053.wav");
+  const auto songs = SongRecorder::ListSongs(dir / "songs");
+  ASSERT_EQ(songs.size(), 50u);
+  EXPECT_EQ(songs.front().filename(), "song-000004.wav");
+  EXPECT_TRUE(std::filesystem::exists(dir / "songs" / "notes.txt"));
+}
+
+TEST(SongRecorder, ACorruptLastSongIsSkippedWithAWarningAndPlaysNothing) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir / "songs");
+  WriteSong(dir / "songs" / "song-000001.wav", 10);
+  // A song cut short: its header promises more than the file holds.
+  std::filesystem::resize_file(dir / "songs" / "song-000001.wav", 44 + 8);
+  Band b(dir.path);
+  b.RunTo(0.1);
+  b.Recorder().TogglePlay();
+  EXPECT_FALSE(b.Recorder().playing);
+  EXPECT_TRUE(testing::Logged(b.t.engine, "skipped songs/song-000001.wav, torn or corrupt"));
+}
+
+TEST(SongRecorder, ASongThatCannotBeWrittenLogsOneErrorAndShowsNotSaved) {
+  testing::TempDir dir;
+  // songs/ is taken by a file, so nothing can be written in it (even by a user who may write
+  // anywhere, such as root).
+  std::ofstream(dir / "songs") << "in the way";
+  Band b(dir.path);
+  b.RunTo(0.1);
+  EXPECT_FALSE(b.t.Obj("Stage/NotSaved").Shown());
+  b.Recorder().ToggleRecord();
+  // The take begins on the next bar.
+  b.RunTo(2.0 + b.Bar() / static_cast<double>(kOutputRate));
+  b.Recorder().ToggleRecord();
+  b.RunTo(b.t.engine.FrameTime() + 0.1);
+  EXPECT_TRUE(b.Recorder().notSaved);
+  EXPECT_TRUE(b.t.Obj("Stage/NotSaved").Shown());
+  int errors = 0;
+  for (const LogLine& l : b.t.engine.Log().Lines()) errors += l.text.find("could not be saved") != std::string::npos;
+  EXPECT_EQ(errors, 1);
+  // The song is still there to hear, and the band plays on.
+  b.Recorder().TogglePlay();
+  EXPECT_TRUE(b.Recorder().playing);
+}
+
+TEST(SongRecorder, PlayBackHoldsTheBandAndLetsItBackInPhase) {
+  constexpr double kEnd = 4.5;
+  // The same stage left alone, heard first: one engine at a time.
+  std::vector<int16_t> reference;
+  {
+    testing::TempDir other;
+    Band alone(other.path);
+    alone.RunTo(kEnd);
+    reference = alone.heard;
+  }
+  testing::TempDir dir;
+  Band b(dir.path);
+  b.Recorder().ToggleRecord();
+  b.RunTo(1.5);
+  b.Recorder().ToggleRecord();
+  b.RunTo(1.6);
+  const double length = b.Recorder().secondsRecorded;
+  ASSERT_GT(length, 0.5);
+  b.Recorder().TogglePlay();
+  const int64_t played = b.Now();
+  EXPECT_TRUE(b.Recorder().playing);
+  b.RunTo(kEnd);
+  EXPECT_FALSE(b.Recorder().playing);
+
+  // While the song plays the stage sounds different; after it, the band is where it would have been.
+  const int64_t back = played + std::llround(length * kOutputRate) + 735 + 2 * AudioRenderer::kFadeFrames;
+  ASSERT_EQ(b.heard.size(), reference.size());
+  ASSERT_LT(2 * back, static_cast<int64_t>(reference.size()));
+  EXPECT_FALSE(std::equal(b.heard.begin() + 2 * (played + 4096), b.heard.begin() + 2 * (played + 8192),
+                          reference.begin() + 2 * (played + 4096)));
+  EXPECT_TRUE(std::equal(b.heard.begin() + 2 * back, b.heard.end(), reference.begin() + 2 * back));
+}
+
+TEST(SongRecorder, WithNothingRenderingTheMixThereIsNothingToRecord) {
+  testing::TestEngine t;
+  t.Load("Band", kStage);
+  t.engine.Frame();
+  t.Get<SongRecorder>("Stage").ToggleRecord();
+  EXPECT_FALSE(t.Get<SongRecorder>("Stage").recording);
+  EXPECT_TRUE(t.Obj("Stage/NotSaved").Shown());
+}
+
+}  // namespace tb
