@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/service_access.h"
+#include "platform/durable_file.h"
 #include "platform/engine.h"
 #include "platform/media/mixer.h"
 #include "platform/media/wav_writer.h"
@@ -112,12 +113,12 @@ void SongRecorder::Keep(const std::vector<int16_t>& pcm) {
   std::error_code ec;
   std::vector<std::filesystem::path> songs;
   bool ok = true;
-  if (!std::filesystem::exists(dir, ec)) ok = std::filesystem::create_directory(dir, ec) && ::chmod(dir.c_str(), 0700) == 0;
+  if (!std::filesystem::exists(dir, ec)) ok = MakePrivateFolder(dir);
   if (ok) songs = ListSongs(dir);
   const long next = songs.empty() ? 1 : SongNumber(songs.back()) % 999999 + 1;
   char name[24];
   std::snprintf(name, sizeof name, "song-%06ld.wav", next);
-  if (!ok || !WriteFileAtomically(dir / name, WavBytes(pcm.data(), static_cast<int64_t>(pcm.size() / 2)))) {
+  if (!ok || !ReplaceFile(dir / name, WavBytes(pcm.data(), static_cast<int64_t>(pcm.size() / 2)))) {
     LogError("SongRecorder: the song could not be saved in " + std::string(kFolder) + "/");
     notSaved = true;
     ShowIfSet(notSavedCue);
