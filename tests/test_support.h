@@ -54,6 +54,13 @@ struct TempDir {
   std::filesystem::path operator/(const std::string& file) const { return path / file; }
 };
 
+// Engine options whose data folder is `dir`.
+inline EngineOptions WithData(const std::filesystem::path& dir) {
+  EngineOptions o;
+  o.dataDir = dir;
+  return o;
+}
+
 // Whether some log line contains `part`.
 inline bool Logged(Engine& engine, const std::string& part) {
   for (const LogLine& l : engine.Log().Lines())

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/sdk/analytics_store.h"
 #include "platform/sdk/attribution_store.h"
+#include "platform/data_session.h"
 #include "test_support.h"
 
 namespace tb {
@@ -17,22 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-EngineOptions WithData(const fs::path& dir) {
-  EngineOptions o;
-  o.dataDir = dir;
-  return o;
-}
-
 // A data folder as a played install leaves it, plus a device settings file and a planted link.
 void PlayedInstall(const fs::path& data, const fs::path& elsewhere) {
-  {
-    Engine engine(WithData(data));
-    engine.Prefs().SetInt("ConsentAd", 1);
-    engine.Prefs().Flush();
-    Analytics(engine).SetAnalyticsCollectionEnabled(true);
-    Analytics(engine).LogEvent("KeyboardModePlay");
-    Attribution(engine).LogAdRevenue(AdRevenueRecord{"SimBidder", "SimAdNetwork", 0.01, "USD", {}});
-  }
+  testing::PlayShortSession(data);
   fs::create_directories(data / "songs");
   std::ofstream(data / "songs/first.json") << "{}";
   fs::create_directories(data / "pictures");
@@ -63,7 +51,7 @@ TEST(ForgetDevice, InARunningGameTheNextStartIsAFreshInstall) {
   PlayedInstall(data.path, elsewhere.path);
   std::string analyticsId, attributionId;
   {
-    testing::TestEngine t(WithData(data.path));
+    testing::TestEngine t(testing::WithData(data.path));
     ASSERT_EQ(t.engine.Prefs().GetInt("ConsentAd"), 1);
     auto& analytics = dynamic_cast<AnalyticsStore&>(Analytics(t.engine));
     auto& attribution = dynamic_cast<AttributionStore&>(Attribution(t.engine));
@@ -82,7 +70,7 @@ TEST(ForgetDevice, InARunningGameTheNextStartIsAFreshInstall) {
     EXPECT_FALSE(fs::exists(data.path / AttributionStore::kFileName));
     EXPECT_FALSE(fs::exists(data.path / PreferenceStore::kFileName));
   }
-  Engine next(WithData(data.path));
+  Engine next(testing::WithData(data.path));
   EXPECT_FALSE(next.Prefs().HasKey("ConsentAd"));
   EXPECT_NE(dynamic_cast<AnalyticsStore&>(Analytics(next)).InstallId(), analyticsId);
   EXPECT_NE(dynamic_cast<AttributionStore&>(Attribution(next)).InstallId(), attributionId);

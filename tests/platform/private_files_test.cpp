@@ -10,18 +10,13 @@
 #include "platform/engine.h"
 #include "platform/sdk/analytics_store.h"
 #include "platform/sdk/attribution_store.h"
+#include "platform/data_session.h"
 #include "test_support.h"
 
 namespace tb {
 namespace {
 
 namespace fs = std::filesystem;
-
-EngineOptions WithData(const fs::path& dir) {
-  EngineOptions o;
-  o.dataDir = dir;
-  return o;
-}
 
 mode_t ModeOf(const fs::path& p) {
   struct stat st{};
@@ -36,23 +31,13 @@ std::string ReadAll(const fs::path& file) {
   return s.str();
 }
 
-// One short session that writes every kind of file the data folder holds.
-void Play(const fs::path& data) {
-  Engine engine(WithData(data));
-  engine.Prefs().SetInt("ConsentAd", 1);
-  engine.Prefs().Flush();
-  Analytics(engine).SetAnalyticsCollectionEnabled(true);
-  Analytics(engine).LogEvent("KeyboardModePlay");
-  Attribution(engine).LogAdRevenue(AdRevenueRecord{"SimBidder", "SimAdNetwork", 0.01, "USD", {}});
-}
-
 const char* const kFiles[] = {PreferenceStore::kFileName, AnalyticsStore::kFileName, AnalyticsStore::kInstallIdFileName,
                               AttributionStore::kFileName, AttributionStore::kInstallIdFileName};
 
 TEST(PrivateFiles, EveryDataFileIsReadableAndWritableByItsUserOnly) {
   testing::TempDir dir;
   const fs::path data = dir / "data";
-  Play(data);
+  testing::PlayShortSession(data);
   EXPECT_EQ(ModeOf(data), 0700u);
   for (const char* file : kFiles) EXPECT_EQ(ModeOf(data / file), 0600u) << file;
   std::vector<std::string> names;
@@ -75,7 +60,7 @@ TEST(PrivateFiles, ALinkPlantedInPlaceOfAFileOrItsTemporaryCopyIsNeverWrittenThr
       victims.push_back(victim);
     }
   }
-  Play(data);
+  testing::PlayShortSession(data);
   for (const fs::path& victim : victims) EXPECT_EQ(ReadAll(victim), "keep me") << victim.filename();
 }
 

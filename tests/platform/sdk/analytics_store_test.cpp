@@ -25,12 +25,6 @@ using testing::TempDir;
 
 using nlohmann::json;
 
-EngineOptions WithData(const std::filesystem::path& dir) {
-  EngineOptions o;
-  o.dataDir = dir;
-  return o;
-}
-
 AnalyticsStore& StoreOf(Engine& engine) {
   auto* store = dynamic_cast<AnalyticsStore*>(&Analytics(engine));
   if (!store) throw std::runtime_error("the default analytics SDK is not the local store");
@@ -63,7 +57,7 @@ std::vector<std::string> WholeLines(const std::string& text, std::string* tail =
 
 TEST(AnalyticsStore, AppendsEachEventAsOneJsonLineWithUtcTimeInstallIdNameAndParametersInOrder) {
   TempDir dir;
-  testing::TestEngine t(WithData(dir.path));
+  testing::TestEngine t(testing::WithData(dir.path));
   t.engine.Utc().Fake(std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7} +
                       std::chrono::milliseconds{250});
   AnalyticsStore& store = CollectingStoreOf(t.engine);
@@ -95,13 +89,13 @@ TEST(AnalyticsStore, KeepsOneRandomInstallIdPerDataFolderAcrossLaunches) {
   TempDir b;
   std::string firstLaunch;
   {
-    Engine engine(WithData(a.path));
+    Engine engine(testing::WithData(a.path));
     firstLaunch = StoreOf(engine).InstallId();
   }
-  Engine again(WithData(a.path));
+  Engine again(testing::WithData(a.path));
   EXPECT_EQ(StoreOf(again).InstallId(), firstLaunch);
   // Same seed, another install: the id does not come from the game's seeded random numbers.
-  Engine other(WithData(b.path));
+  Engine other(testing::WithData(b.path));
   EXPECT_NE(StoreOf(other).InstallId(), firstLaunch);
   EXPECT_EQ(firstLaunch.size(), 36u);
   EXPECT_EQ(firstLaunch[14], '4');
@@ -111,7 +105,7 @@ TEST(AnalyticsStore, KeepsOneRandomInstallIdPerDataFolderAcrossLaunches) {
 TEST(AnalyticsStore, ReplacesAnUnreadableInstallIdWithAWarning) {
   TempDir dir;
   std::ofstream(dir.path / AnalyticsStore::kInstallIdFileName) << "not an id";
-  testing::TestEngine t(WithData(dir.path));
+  testing::TestEngine t(testing::WithData(dir.path));
   const std::string id = StoreOf(t.engine).InstallId();
   EXPECT_EQ(id.size(), 36u);
   EXPECT_TRUE(Logged(t.engine, "analytics install id"));
@@ -136,7 +130,7 @@ class AnalyticsEventNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(AnalyticsEventNames, AreAcceptedOnlyWhenTheyFollowTheNamingRules) {
   TempDir dir;
-  testing::TestEngine t(WithData(dir.path));
+  testing::TestEngine t(testing::WithData(dir.path));
   AnalyticsStore& store = CollectingStoreOf(t.engine);
   const NameCase& c = GetParam();
   if (c.valid) {
@@ -206,7 +200,7 @@ TEST(AnalyticsStore, CutsAPartialRecordLeftByAKilledProcessAndStartsTheNextOnIts
   TempDir dir;
   const std::string whole = R"({"event":"one"})" "\n" R"({"event":"two"})" "\n";
   std::ofstream(dir.path / AnalyticsStore::kFileName, std::ios::binary) << whole << R"({"event":"thr)";
-  testing::TestEngine t(WithData(dir.path));
+  testing::TestEngine t(testing::WithData(dir.path));
   CollectingStoreOf(t.engine).LogEvent("four");
   std::string tail;
   const auto lines = WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName), &tail);
@@ -233,7 +227,7 @@ TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndL
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(pipeFds[0]);
-      Engine engine(WithData(dir.path));
+      Engine engine(testing::WithData(dir.path));
       AnalyticsSdk& sdk = Analytics(engine);
       sdk.SetAnalyticsCollectionEnabled(true);
       for (int seq = round * 1000000;; ++seq) {
@@ -262,7 +256,7 @@ TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndL
   }
   ASSERT_FALSE(acknowledged.empty());
 
-  testing::TestEngine t(WithData(dir.path));
+  testing::TestEngine t(testing::WithData(dir.path));
   const std::string id = StoreOf(t.engine).InstallId();
   std::string tail;
   const auto lines = WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName), &tail);
@@ -276,7 +270,7 @@ TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndL
 
 TEST(AnalyticsStore, HoldsEventsInMemoryWhileCollectionIsOffAndWritesThemInOrderOnceItIsOn) {
   TempDir dir;
-  testing::TestEngine t(WithData(dir.path));
+  testing::TestEngine t(testing::WithData(dir.path));
   AnalyticsStore& store = StoreOf(t.engine);
   store.LogEvent("first");
   store.LogEvent("second", {{"value", 1.0}});
@@ -306,7 +300,7 @@ TEST(AnalyticsStore, HoldsEventsInMemoryWhileCollectionIsOffAndWritesThemInOrder
 
 TEST(AnalyticsStore, HoldsAtMostAThousandEventsDroppingTheOldestAndCountsThemInTheLog) {
   TempDir dir;
-  testing::TestEngine t(WithData(dir.path));
+  testing::TestEngine t(testing::WithData(dir.path));
   AnalyticsStore& store = StoreOf(t.engine);
   const size_t logged = AnalyticsStore::kMaxHeldEvents + 5;
   for (size_t i = 0; i < logged; ++i) store.LogEvent("held", {{"seq", static_cast<double>(i)}});
@@ -324,7 +318,7 @@ TEST(AnalyticsStore, HoldsAtMostAThousandEventsDroppingTheOldestAndCountsThemInT
 TEST(AnalyticsStore, NeverWritesEventsLoggedWhileCollectionStaysOff) {
   TempDir dir;
   {
-    testing::TestEngine t(WithData(dir.path));
+    testing::TestEngine t(testing::WithData(dir.path));
     StoreOf(t.engine).LogEvent("never");
     t.engine.RunFrames(2);
   }
