@@ -17,6 +17,7 @@
 
 #include "modes/music_maker/music_dragable.h"
 #include "modes/music_maker/music_dropable.h"
+#include "modes/music_maker/song_recorder.h"
 #include "platform/engine.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/synth.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_math.h"
 
 namespace tb::testing {
 namespace {
@@ -198,6 +200,47 @@ TEST_P(MusicStage, SlotsHaveIdleLooksAndActionBars) {
     EXPECT_GE(cancel->Rect().size.x, 130.0f);
   }
   EXPECT_GE(slots, 5);
+}
+
+bool Overlap(const ScreenBox& a, const ScreenBox& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The recorder's buttons on phones, a tall phone and a tablet: a tap on each reaches the stage's
+// recorder, and neither they nor the ring touch a slot, a character, a button of the top bar or
+// the tutorial's skip button.
+TEST_P(MusicStage, RecordAndPlayButtonsPressTheRecorderAndStandClearOfEverythingElse) {
+  const bool landscape = GetParam() == "MusicGameplayLandscape";
+  for (auto [w, h] : {std::pair{540, 960}, {1080, 2340}, {768, 1024}}) {
+    EngineOptions options;
+    options.screenWidth = landscape ? h : w;
+    options.screenHeight = landscape ? w : h;
+    Engine engine(options);
+    engine.LoadSceneNow(GetParam());
+    // Past the first visit's tutorial, which covers the stage.
+    engine.Advance(12.0);
+    const std::string screen = std::to_string(options.screenWidth) + "x" + std::to_string(options.screenHeight);
+    const SceneObject* record = engine.Find("Canvas/Stage/RecordButton");
+    const SceneObject* play = engine.Find("Canvas/Stage/PlayButton");
+    const SceneObject* ring = engine.Find("Canvas/Stage/RecordButton/Ring");
+    ASSERT_TRUE(record && play && ring);
+    for (const SceneObject* mine : {ring, play})
+      for (const SceneObject* o : AllObjects(engine)) {
+        const bool other = o->GetComponent<MusicDropable>() || o->GetComponent<MusicDragable>() ||
+                           o->Name() == "ActionBar" || o->Parent()->Name() == "TopBar" || o->Name() == "SkipButton";
+        if (!other) continue;
+        EXPECT_FALSE(Overlap(ScreenBounds(*mine), ScreenBounds(*o))) << screen << ": " << mine->Path() << " and " << o->Path();
+      }
+    EXPECT_FALSE(Overlap(ScreenBounds(*ring), ScreenBounds(*play))) << screen;
+    // Pressed as a finger does: without a sound device there is nothing to record, which the
+    // recorder answers with its cue.
+    const Vec2 at = ScreenCenter(*record);
+    engine.Events().Queue({PointerAction::Down, at});
+    engine.Events().Queue({PointerAction::Up, at});
+    engine.RunFrames(1);
+    EXPECT_TRUE(engine.Find("Canvas/Stage")->GetComponent<SongRecorder>()->notSaved) << screen;
+    EXPECT_TRUE(engine.Find("Canvas/Stage/RecordButton/NotSaved")->Shown()) << screen;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, MusicStage, ::testing::ValuesIn(kStages));

@@ -80,6 +80,7 @@ void SongRecorder::ToggleRecord() {
   recording = true;
   secondsRecorded = 0.0f;
   HideIfSet(notSavedCue);
+  ShowTimeLeft();
   ShowIfSet(recordingCue);
   StartRoutine(FinishTake());
 }
@@ -87,6 +88,7 @@ void SongRecorder::ToggleRecord() {
 Routine SongRecorder::FinishTake() {
   while (!take_->finished.load(std::memory_order_acquire)) {
     secondsRecorded = static_cast<float>(static_cast<double>(take_->written.load(std::memory_order_acquire)) / kOutputRate);
+    ShowTimeLeft();
     co_await Wait(0.0);
   }
   const int64_t frames = take_->written.load(std::memory_order_acquire);
@@ -99,6 +101,15 @@ Routine SongRecorder::FinishTake() {
     playWhenKept_ = false;
     Play();
   }
+}
+
+void SongRecorder::ShowTimeLeft() {
+  SceneObject* ring = recordingCue.Get();
+  if (!ring) return;
+  const auto& segments = ring->Children();
+  // Rounded up: the last segment goes only when the time is up.
+  const auto lit = static_cast<size_t>(std::ceil(static_cast<double>(segments.size()) * SecondsLeft() / kMaxSeconds - 1e-9));
+  for (size_t i = 0; i < segments.size(); ++i) segments[i]->SetShown(i < lit);
 }
 
 void SongRecorder::Keep(const std::vector<int16_t>& pcm) {

@@ -20,7 +20,8 @@ class SongRecorder : public Component {
   static constexpr double kMaxSeconds = 60.0;
   static constexpr size_t kKeptSongs = 50;
 
-  // Optional: shown while recording (the ring of time left) and when a song was not saved.
+  // Optional: shown while recording and when a song was not saved. The recording cue is the ring
+  // of time left: of its children, the share that matches the seconds left stays shown.
   ObjectRef recordingCue;
   ObjectRef notSavedCue;
   bool recording = false;
@@ -54,6 +55,7 @@ class SongRecorder : public Component {
 
  private:
   Routine FinishTake();
+  void ShowTimeLeft();
   Routine WatchSong(double seconds, int playback);
   void Keep(const std::vector<int16_t>& pcm);
   void Play();

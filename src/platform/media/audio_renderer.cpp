@@ -119,8 +119,11 @@ void AudioRenderer::Render(float* out, int frames) {
     // A pause fades out, then the clocks stand still: the span ends where the fade does.
     if (masterTarget_ == 0.0f && master_ > 0.0f)
       n = std::min(n, static_cast<int>(std::ceil(master_ / kRamp)));
+    const bool standingStill = master_ == 0.0f && masterTarget_ == 0.0f;
     RenderSpan(out + 2 * done, n);
-    if (take_) Capture(out + 2 * done, now, n);
+    // A take stands still with the band while a full-screen ad holds the game: a song has no gap.
+    if (take_ && standingStill) take_->from.fetch_add(n, std::memory_order_acq_rel);
+    else if (take_) Capture(out + 2 * done, now, n);
     done += n;
   }
   rendered_.store(start + frames, std::memory_order_release);

@@ -22,10 +22,11 @@ namespace {
 
 constexpr const char* kStage = R"({"objects": [
   {"name": "Analytics", "components": [{"type": "AnalyticsHandler"}]},
-  {"name": "Stage", "components": [{"type": "SongRecorder", "notSavedCue": "Stage/NotSaved"}], "children": [
+  {"name": "Stage", "components": [{"type": "SongRecorder", "notSavedCue": "Stage/NotSaved", "recordingCue": "Stage/Ring"}], "children": [
     {"name": "Kick", "components": [{"type": "AudioSource", "clip": "demo_kick", "band": true}]},
     {"name": "Pluck", "components": [{"type": "AudioSource", "clip": "demo_pluck", "band": true}]},
-    {"name": "NotSaved"}
+    {"name": "NotSaved"},
+    {"name": "Ring", "shown": false, "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]}
   ]}]})";
 
 EngineOptions InFolder(const std::filesystem::path& dir) {
@@ -106,15 +107,54 @@ TEST(SongRecorder, ASongIsTheBandsMixFromTheNextBarUntilTheSecondTap) {
                    std::round(static_cast<double>(stopped - from) / kOutputRate * 10.0) / 10.0);
 }
 
-TEST(SongRecorder, ASongEndsByItselfAtSixtySeconds) {
+TEST(SongRecorder, ASongEndsByItselfAtSixtySecondsAndTheRingShowsTheTimeLeft) {
+  testing::TempDir dir;
+  Band b(dir.path);
+  // Four segments of 15 s each; the last ones in the list go first.
+  auto lit = [&] {
+    std::string on;
+    for (const char* s : {"A", "B", "C", "D"}) on += b.t.Obj(std::string("Stage/Ring/") + s).Shown() ? s : "-";
+    return on;
+  };
+  b.Recorder().ToggleRecord();
+  EXPECT_TRUE(b.t.Obj("Stage/Ring").Shown());
+  EXPECT_EQ(lit(), "ABCD");
+  b.RunTo(20.0);
+  EXPECT_EQ(lit(), "ABC-");
+  b.RunTo(30.0);
+  EXPECT_NEAR(b.Recorder().SecondsLeft(), 30.0, 2.5);
+  b.RunTo(50.0);
+  EXPECT_EQ(lit(), "A---");
+  b.RunTo(62.5);
+  EXPECT_FALSE(b.Recorder().recording);
+  EXPECT_FALSE(b.t.Obj("Stage/Ring").Shown());
+  EXPECT_EQ(b.Song().size(), static_cast<size_t>(2 * 60 * kOutputRate));
+}
+
+TEST(SongRecorder, AFullScreenAdThatHoldsTheGameLeavesNoGapInTheSong) {
   testing::TempDir dir;
   Band b(dir.path);
   b.Recorder().ToggleRecord();
-  b.RunTo(30.0);
-  EXPECT_NEAR(b.Recorder().SecondsLeft(), 30.0, 2.5);
-  b.RunTo(62.5);
-  EXPECT_FALSE(b.Recorder().recording);
-  EXPECT_EQ(b.Song().size(), static_cast<size_t>(2 * 60 * kOutputRate));
+  b.RunTo(1.5);
+  const size_t before = b.heard.size();
+  // Two seconds of an ad: the game clock and the band stand still, the device hears silence.
+  b.t.engine.SetPaused(true);
+  for (int i = 0; i < 120; ++i) {
+    b.t.engine.Frame();
+    b.device->Pump();
+  }
+  b.t.engine.SetPaused(false);
+  b.RunTo(2.5);
+  b.Recorder().ToggleRecord();
+  b.RunTo(2.6);
+  // Recording was asked for at time 0, a bar line.
+  const int64_t from = 0;
+  const std::vector<int16_t> song = b.Song();
+  // As long as the game time it spans, and what was heard up to the ad comes first.
+  EXPECT_NEAR(static_cast<double>(song.size() / 2) / kOutputRate, 2.5 - static_cast<double>(from) / kOutputRate, 0.05);
+  ASSERT_GT(song.size(), before - 2 * from);
+  EXPECT_TRUE(std::equal(b.heard.begin() + 2 * from, b.heard.begin() + static_cast<long>(before) - 4096,
+                         song.begin()));
 }
 
 TEST(SongRecorder, KeepsTheNewestFiftySongsAndLeavesOtherFilesAlone) {
