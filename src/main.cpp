@@ -17,10 +17,12 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "ads/ad_deployment_settings.h"
 #include "platform/backend.h"
 #include "app/grownups_settings.h"
 #include "platform/data_folder.h"
 #include "platform/engine.h"
+#include "platform/json_text.h"
 #include "platform/forget_device.h"
 #include "platform/headless/script.h"
 #include "platform/headless/virtual_audio_device.h"
@@ -65,24 +67,35 @@ fs::path DefaultDataDir() {
 }
 
 std::string FirstScene(const fs::path& assets) {
-  std::ifstream in(assets / "game.json");
-  if (!in) throw BadInput("no game manifest " + (assets / "game.json").string());
+  const fs::path file = assets / "game.json";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw BadInput("no game manifest " + file.string());
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json j;
   try {
-    nlohmann::json j = nlohmann::json::parse(in);
-    if (!j.contains("firstScene") || !j["firstScene"].is_string()) throw BadInput("expected \"firstScene\"");
-    return j["firstScene"].get<std::string>();
-  } catch (const nlohmann::json::exception& e) {
-    throw BadInput((assets / "game.json").string() + ": expected valid JSON (" + e.what() + ")");
+    j = tb::ParseJsonText(text.str());
+  } catch (const tb::JsonTextError& e) {
+    throw tb::SceneError(file.string(), "", e.what());
   }
+  if (!j.is_object() || !j.contains("firstScene") || !j["firstScene"].is_string())
+    throw tb::SceneError(file.string(), "/firstScene", "the name of the first scene");
+  return j["firstScene"].get<std::string>();
 }
 
-// Builds every scene of the game once, so that a bad file is refused before anything is written.
-// The parsed scenes are kept in `templates` for the game.
-void CheckScenes(const fs::path& assets, const std::shared_ptr<tb::SceneTemplates>& templates) {
+// Builds every scene of the game once and checks the first one and the shipped ad settings, so
+// that bad content is refused before anything is written. The parsed scenes are kept in
+// `templates` for the game.
+void CheckContent(const fs::path& assets, const std::string& first,
+                  const std::shared_ptr<tb::SceneTemplates>& templates) {
   EngineOptions o;
   o.assetsDir = assets;
   o.sceneTemplates = templates;
   Engine scratch(o);
+  if (!fs::is_regular_file(assets / "scenes" / (first + ".json")))
+    throw tb::SceneError((assets / "game.json").string(), "/firstScene",
+                         "a scene of " + (assets / "scenes").string() + ", not \"" + first + "\"");
+  tb::CheckShippedAdSettings(assets);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(assets / "scenes", ec)) {
     if (entry.path().extension() != ".json") continue;
@@ -238,7 +251,7 @@ int Run(int argc, char** argv) {
     options.online = !offline && !(script && script->online && !*script->online);
     const std::string first = FirstScene(assets);
     options.sceneTemplates = std::make_shared<tb::SceneTemplates>();
-    CheckScenes(assets, options.sceneTemplates);
+    CheckContent(assets, first, options.sceneTemplates);
     // A headless run keeps its files in memory unless it is given a data folder.
     if (!dataDir.empty()) options.dataDir = dataDir;
     else if (!headless) options.dataDir = DefaultDataDir();

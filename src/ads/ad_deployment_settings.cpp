@@ -6,10 +6,13 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
+#include "platform/json_text.h"
+#include "platform/scene_file.h"
 
 namespace tb {
 
@@ -74,27 +77,32 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Applies one settings file over `out`; a missing file changes nothing. `origin` names the file in
-// log lines.
-void ReadSettingsFile(Engine& engine, const std::filesystem::path& file, const std::string& origin,
-                      AdDeploymentSettings& out) {
-  Logger& log = engine.Log();
-  const std::string where = origin + ": ";
+// The settings file as JSON; nullopt when there is none. Throws JsonTextError saying what was
+// expected of a file that is there but unusable as a whole.
+std::optional<Json> ReadSettingsJson(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > kMaxFileBytes) {
-    log.Error(where + "not a settings file of at most 64 KB; the ad settings keep their scene values");
-    return;
-  }
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > kMaxFileBytes)
+    throw JsonTextError("a settings file of at most 64 KB");
   std::ifstream in(file, std::ios::binary);
-  if (!in) return;
+  if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
-  const Json j = Json::parse(text.str(), nullptr, false);
-  if (!j.is_object()) {
-    log.Error(where + "not a JSON object; the ad settings keep their scene values");
-    return;
-  }
+  Json j = ParseJsonText(text.str());
+  if (!j.is_object()) throw JsonTextError("a JSON object of deployment settings");
+  return j;
+}
+
+// A setting that was not taken: its name (kept to plain characters) and, when it is a known
+// one, the form it must have.
+struct Refusal {
+  std::string name;
+  const char* form;
+};
+
+// Applies the settings of `j` over `out`; returns the refused ones and names the taken ones.
+std::vector<Refusal> ApplySettings(const Json& j, AdDeploymentSettings& out, std::vector<const char*>& taken) {
+  std::vector<Refusal> refused;
   // One entry a setting: `take` checks the value and stores it, returning false when it is refused.
   struct Entry {
     const char* key;
@@ -148,19 +156,58 @@ void ReadSettingsFile(Engine& engine, const std::filesystem::path& file, const s
       std::string name = it.key().substr(0, kMaxReportName);
       for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '?';
-      log.Warning(where + "unknown setting \"" + name + "\" ignored");
+      refused.push_back({name, nullptr});
       continue;
     }
     if (!entry->take(it.value())) {
-      log.Warning(where + entry->key + " must be " + entry->form + "; the scene value is kept");
+      refused.push_back({entry->key, entry->form});
       continue;
     }
-    // Where each setting came from; never the key's value.
-    log.Info(where + entry->key + " set from the deployment settings");
+    taken.push_back(entry->key);
   }
+  return refused;
+}
+
+// Applies one settings file over `out`; a missing file changes nothing. `origin` names the file in
+// log lines.
+void ReadSettingsFile(Engine& engine, const std::filesystem::path& file, const std::string& origin,
+                      AdDeploymentSettings& out) {
+  Logger& log = engine.Log();
+  const std::string where = origin + ": ";
+  std::optional<Json> j;
+  try {
+    j = ReadSettingsJson(file);
+  } catch (const JsonTextError& e) {
+    log.Error(where + "at /: expected " + e.what() + "; the ad settings keep their scene values");
+    return;
+  }
+  if (!j) return;
+  std::vector<const char*> taken;
+  for (const Refusal& r : ApplySettings(*j, out, taken)) {
+    if (r.form) log.Warning(where + r.name + " must be " + r.form + "; the scene value is kept");
+    else log.Warning(where + "unknown setting \"" + r.name + "\" ignored");
+  }
+  // Where each setting came from; never the key's value.
+  for (const char* key : taken) log.Info(where + key + " set from the deployment settings");
 }
 
 }  // namespace
+
+void CheckShippedAdSettings(const std::filesystem::path& assetsDir) {
+  const std::filesystem::path file = assetsDir / AdDeploymentSettings::kFileName;
+  std::optional<Json> j;
+  try {
+    j = ReadSettingsJson(file);
+  } catch (const JsonTextError& e) {
+    throw SceneError(file.string(), "", e.what());
+  }
+  if (!j) return;
+  AdDeploymentSettings ignored;
+  std::vector<const char*> taken;
+  const std::vector<Refusal> refused = ApplySettings(*j, ignored, taken);
+  if (!refused.empty())
+    throw SceneError(file.string(), "/" + refused.front().name, refused.front().form ? refused.front().form : "a known setting");
+}
 
 const AdDeploymentSettings& DeploymentSettings(Engine& engine) {
   struct Holder {

@@ -5,6 +5,7 @@
 // reads ads.json in the data folder when no file is given). The SDK key lives only there, never in
 // the code. Values of the wrong form are refused with a warning that names the setting; each
 // setting taken is logged with where it came from; the SDK key's value is never written anywhere.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +48,12 @@ bool IsConsentText(std::string_view text);
 
 // The process's settings, read once (on first use) from the shipped file and then the
 // device-side one, which wins setting by setting. A missing file replaces nothing; a file that
-// is not a JSON object is logged as an error and replaces nothing.
+// is not a JSON object is logged as an error (the file, the JSON path, what was expected) and
+// replaces nothing.
 const AdDeploymentSettings& DeploymentSettings(Engine& engine);
+
+// The shipped ads.json is content: before anything runs, a bad one is refused like a bad scene.
+// Throws SceneError naming the file, the JSON path and what was expected; no file is fine.
+void CheckShippedAdSettings(const std::filesystem::path& assetsDir);
 
 }  // namespace tb

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/json_text.h"
 #include "platform/media/synth.h"
 
 namespace tb {
@@ -37,9 +38,9 @@ nlohmann::json ReadJson(const std::filesystem::path& file) {
   std::stringstream ss;
   ss << in.rdbuf();
   try {
-    return nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::exception& e) {
-    throw AssetError(file.string() + ": expected valid JSON (" + e.what() + ")");
+    return ParseJsonText(ss.str());
+  } catch (const JsonTextError& e) {
+    throw AssetError(file.string() + ": expected " + e.what());
   }
 }
 
@@ -67,8 +68,9 @@ KeyframeTrack ReadTrack(const nlohmann::json& j, const std::filesystem::path& fi
     } else {
       std::vector<float> v;
       for (size_t c = 1; c <= width; ++c) {
-        if (!k[c].is_number()) Bad(file, kp + "/" + std::to_string(c), "a number");
-        v.push_back(k[c].get<float>());
+        const auto f = FloatOf(k[c]);
+        if (!f) Bad(file, kp + "/" + std::to_string(c), "a number");
+        v.push_back(*f);
       }
       t.values.push_back(std::move(v));
     }

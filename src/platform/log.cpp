@@ -15,11 +15,25 @@ const char* LogLevelName(LogLevel level) {
   return "?";
 }
 
+namespace {
+void Print(LogLevel level, std::string_view text) {
+  std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+}
+}  // namespace
+
+void Logger::SetEcho(bool all, bool problems) {
+  if (!echoChosen_)
+    for (const LogLine& l : lines_)
+      if (all || l.level != LogLevel::Info) Print(l.level, l.text);
+  echoChosen_ = true;
+  echoAll_ = all;
+  echoProblems_ = problems;
+}
+
 void Logger::Write(LogLevel level, std::string_view text) {
   lines_.push_back({level, std::string(text), engine_.Now()});
   if (lines_.size() > kKeep) lines_.pop_front();
-  if (echoAll_ || (echoProblems_ && level != LogLevel::Info))
-    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+  if (echoAll_ || (echoProblems_ && level != LogLevel::Info)) Print(level, text);
   Tracer& trace = engine_.Trace();
   if (trace.Active()) trace.Write({{"log", std::string(text)}, {"level", LogLevelName(level)}});
 }

@@ -27,11 +27,10 @@ class Logger {
   void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
   // Also print lines to standard error (the runner's --verbose; warnings and errors always are
-  // printed in a window run).
-  void SetEcho(bool all, bool problems) {
-    echoAll_ = all;
-    echoProblems_ = problems;
-  }
+  // printed in a window run). Warnings and errors logged before the first call come from start-up
+  // (a corrupt preference file), before anyone could see them: that call prints them, whatever
+  // it chooses.
+  void SetEcho(bool all, bool problems);
   const std::deque<LogLine>& Lines() const { return lines_; }
   bool Contains(std::string_view text) const;
   size_t Count(std::string_view text) const;
@@ -42,6 +41,7 @@ class Logger {
   std::deque<LogLine> lines_;
   bool echoAll_ = false;
   bool echoProblems_ = false;
+  bool echoChosen_ = false;
   static constexpr size_t kKeep = 20000;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/durable_file.h"
 #include "platform/engine.h"
+#include "platform/json_text.h"
 
 namespace tb {
 
@@ -29,15 +30,15 @@ void PreferenceStore::Open(const std::filesystem::path& dataDir) {
       problem = "cannot be read";
     } else {
       try {
-        auto j = nlohmann::json::parse(*text);
+        const auto j = ParseJsonText(*text);
         if (!j.is_object()) throw std::runtime_error("not an object");
         for (auto it = j.begin(); it != j.end(); ++it) {
-          const auto& v = it.value();
-          if (!v.is_number_integer()) throw std::runtime_error("\"" + it.key() + "\" is not an integer");
-          const auto n = v.get<int64_t>();
-          if (n < INT32_MIN || n > INT32_MAX) throw std::runtime_error("\"" + it.key() + "\" is out of range");
-          values_[it.key()] = static_cast<int32_t>(n);
+          const auto n = Int32Of(it.value());
+          if (!n) throw std::runtime_error("\"" + it.key() + "\" is not a 32-bit integer");
+          values_[it.key()] = *n;
         }
+      } catch (const JsonTextError& e) {
+        problem = std::string("is corrupt (expected ") + e.what() + ")";
       } catch (const std::exception& e) {
         problem = std::string("is corrupt (") + e.what() + ")";
       }
@@ -48,8 +49,16 @@ void PreferenceStore::Open(const std::filesystem::path& dataDir) {
   const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-  std::filesystem::path aside = file_.string() + ".corrupt-" + std::to_string(stamp);
+  // Every copy set aside is kept: a second one in the same second gets a number of its own.
+  const std::string base = file_.string() + ".corrupt-" + std::to_string(stamp);
+  std::filesystem::path aside = base;
+  for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
   std::filesystem::rename(file_, aside, ec);
+  if (ec) {
+    engine_.Log().Error("the preference file " + file_.string() + " " + problem + " and cannot be moved aside (" +
+                        ec.message() + "); play starts with empty preferences");
+    return;
+  }
   engine_.Log().Error("the preference file " + file_.string() + " " + problem + "; it was moved to " +
                       aside.filename().string() + " and play starts with empty preferences");
 }
@@ -89,9 +98,13 @@ bool PreferenceStore::Flush() {
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [k, v] : values_) j[k] = v;
   if (!ReplaceFile(file_, j.dump(2) + "\n")) {
-    engine_.Log().Error("the preferences could not be written to " + file_.string());
+    // Tried again every frame while it fails (a full disk): said once, not every frame.
+    if (!failing_) engine_.Log().Error("the preferences could not be written to " + file_.string());
+    failing_ = true;
     return false;
   }
+  if (failing_) engine_.Log().Info("the preferences are written to " + file_.string() + " again");
+  failing_ = false;
   dirty_ = false;
   return true;
 }

@@ -40,6 +40,8 @@ class PreferenceStore {
   std::filesystem::path file_;
   std::map<std::string, int32_t, std::less<>> values_;
   bool dirty_ = false;
+  // The last flush failed; its error was logged.
+  bool failing_ = false;
 };
 
 }  // namespace tb

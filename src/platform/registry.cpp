@@ -23,10 +23,10 @@ std::optional<OpArg> ArgFromJson(ArgKind kind, const Json& value) {
       if (value.is_null()) return OpArg{};
       return std::nullopt;
     case ArgKind::Int:
-      if (value.is_number_integer()) return OpArg{value.get<int>()};
+      if (const auto n = Int32Of(value)) return OpArg{int{*n}};
       return std::nullopt;
     case ArgKind::Float:
-      if (value.is_number()) return OpArg{value.get<float>()};
+      if (const auto f = FloatOf(value)) return OpArg{*f};
       return std::nullopt;
     case ArgKind::String:
       if (value.is_string()) return OpArg{value.get<std::string>()};
@@ -135,8 +135,9 @@ namespace {
 void LoadFloats(float* out, size_t n, const Json& j, LoadContext& ctx, const std::string& p, const char* what) {
   if (!j.is_array() || j.size() != n) ctx.Fail(p, what);
   for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) ctx.Fail(p + "/" + std::to_string(i), "a number");
-    out[i] = j[i].get<float>();
+    const auto f = FloatOf(j[i]);
+    if (!f) ctx.Fail(p + "/" + std::to_string(i), "a number");
+    out[i] = *f;
   }
 }
 }  // namespace

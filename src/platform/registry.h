@@ -18,6 +18,7 @@
 
 #include "platform/assets.h"
 #include "platform/component.h"
+#include "platform/json_text.h"
 #include "platform/types.h"
 
 namespace tb {
@@ -108,8 +109,9 @@ template <>
 struct FieldTraits<int> {
   static const char* Name() { return "integer"; }
   static void Load(int& v, const Json& j, LoadContext& ctx, const std::string& p) {
-    if (!j.is_number_integer()) ctx.Fail(p, "an integer");
-    v = j.get<int>();
+    const auto n = Int32Of(j);
+    if (!n) ctx.Fail(p, "an integer from -2147483648 to 2147483647");
+    v = *n;
   }
   static Json Dump(const int& v) { return v; }
 };
@@ -117,8 +119,9 @@ template <>
 struct FieldTraits<float> {
   static const char* Name() { return "number"; }
   static void Load(float& v, const Json& j, LoadContext& ctx, const std::string& p) {
-    if (!j.is_number()) ctx.Fail(p, "a number");
-    v = j.get<float>();
+    const auto f = FloatOf(j);
+    if (!f) ctx.Fail(p, "a number");
+    v = *f;
   }
   static Json Dump(const float& v) { return v; }
 };
@@ -249,8 +252,9 @@ template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static const char* Name() { return "enumeration number"; }
   static void Load(E& v, const Json& j, LoadContext& ctx, const std::string& p) {
-    if (!j.is_number_integer()) ctx.Fail(p, "an enumeration number");
-    v = static_cast<E>(j.get<int>());
+    const auto n = Int32Of(j);
+    if (!n) ctx.Fail(p, "an enumeration number");
+    v = static_cast<E>(*n);
   }
   static Json Dump(const E& v) { return static_cast<int>(v); }
 };

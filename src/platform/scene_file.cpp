@@ -1,12 +1,14 @@
 #include "platform/scene_file.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
 #include <unordered_set>
 
 #include "platform/engine.h"
+#include "platform/json_text.h"
 #include "platform/registry.h"
 
 namespace tb {
@@ -19,17 +21,42 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kMaxPrefabDepth = 16;
+// Children inside children; every walk over the tree (activation, drawing, paths) recurses this deep.
+constexpr int kMaxObjectDepth = 64;
+// Prefabs copied into prefabs can multiply a small file into a huge tree: bound what expansion makes.
+constexpr size_t kMaxExpandedValues = 100'000;
+
+// What one file's expansion has made so far.
+struct Expansion {
+  const Json& prefabs;
+  const std::string& file;
+  size_t values = 0;
+};
 
 [[noreturn]] void Fail(const std::string& file, const std::string& path, const std::string& expected) {
   throw SceneError(file, path, expected);
 }
 
-Json Substitute(const Json& value, const Json& vars, const std::string& file, const std::string& path) {
+// The text's nesting is bounded, so this recursion is too.
+size_t ValueCount(const Json& value) {
+  size_t n = 1;
+  if (value.is_structured())
+    for (const auto& v : value) n += ValueCount(v);
+  return n;
+}
+
+Json Substitute(const Json& value, const Json& vars, Expansion& x, const std::string& path) {
+  const std::string& file = x.file;
+  if (++x.values > kMaxExpandedValues)
+    Fail(file, path, "prefabs that expand to at most " + std::to_string(kMaxExpandedValues) + " values");
   if (value.is_string()) {
     const std::string s = value.get<std::string>();
     if (s.size() > 1 && s[0] == '$' && s[1] != '{') {
       std::string name = s.substr(1);
       if (!vars.contains(name)) Fail(file, path, "a value for \"$" + name + "\" in the prefab's \"with\"");
+      x.values += ValueCount(vars[name]);
+      if (x.values > kMaxExpandedValues)
+        Fail(file, path, "prefabs that expand to at most " + std::to_string(kMaxExpandedValues) + " values");
       return vars[name];
     }
     std::string out;
@@ -49,19 +76,24 @@ Json Substitute(const Json& value, const Json& vars, const std::string& file, co
       std::string name = s.substr(open + 2, close - open - 2);
       if (!vars.contains(name)) Fail(file, path, "a value for \"${" + name + "}\" in the prefab's \"with\"");
       const Json& v = vars[name];
-      out += v.is_string() ? v.get<std::string>() : v.dump();
+      const std::string piece = v.is_string() ? v.get<std::string>() : v.dump();
+      // Long strings count for their length: a value repeated in many strings is copied as often.
+      x.values += piece.size() / 64;
+      if (x.values > kMaxExpandedValues)
+        Fail(file, path, "prefabs that expand to at most " + std::to_string(kMaxExpandedValues) + " values");
+      out += piece;
       i = close + 1;
     }
     return out;
   }
   if (value.is_array()) {
     Json out = Json::array();
-    for (size_t i = 0; i < value.size(); ++i) out.push_back(Substitute(value[i], vars, file, path));
+    for (size_t i = 0; i < value.size(); ++i) out.push_back(Substitute(value[i], vars, x, path));
     return out;
   }
   if (value.is_object()) {
     Json out = Json::object();
-    for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = Substitute(it.value(), vars, file, path);
+    for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = Substitute(it.value(), vars, x, path);
     return out;
   }
   return value;
@@ -122,21 +154,27 @@ void MergeObject(Json& base, const Json& over, const std::string& file, const st
   }
 }
 
-// Expands prefab uses in place; objects without a prefab are not copied.
-void ExpandObject(Json& obj, const Json& prefabs, const std::string& file, const std::string& path, int depth) {
+// Expands prefab uses in place; objects without a prefab are not copied. `prefabDepth` counts the
+// prefab uses above and around this object, `objectDepth` its ancestors.
+void ExpandObject(Json& obj, Expansion& x, const std::string& path, int prefabDepth, int objectDepth) {
+  const std::string& file = x.file;
   if (!obj.is_object()) Fail(file, path, "an object");
-  if (depth > kMaxPrefabDepth) Fail(file, path, "prefabs nested at most " + std::to_string(kMaxPrefabDepth) + " deep");
+  if (objectDepth >= kMaxObjectDepth)
+    Fail(file, path, "objects nested at most " + std::to_string(kMaxObjectDepth) + " deep in children");
   if (obj.contains("prefab")) {
+    if (prefabDepth >= kMaxPrefabDepth)
+      Fail(file, path, "prefabs nested at most " + std::to_string(kMaxPrefabDepth) + " deep");
     const Json& name = obj["prefab"];
     if (!name.is_string()) Fail(file, path + "/prefab", "a prefab name");
-    if (!prefabs.contains(name.get<std::string>()))
+    if (!x.prefabs.contains(name.get<std::string>()))
       Fail(file, path + "/prefab", "a prefab defined under \"prefabs\", not \"" + name.get<std::string>() + "\"");
     Json vars = obj.value("with", Json::object());
     if (!vars.is_object()) Fail(file, path + "/with", "an object of prefab values");
-    Json result = Substitute(prefabs[name.get<std::string>()], vars, file, path);
+    Json result = Substitute(x.prefabs[name.get<std::string>()], vars, x, path);
     if (!result.is_object()) Fail(file, path + "/prefab", "a prefab that is an object");
+    ++prefabDepth;
     // A prefab may itself start from another prefab.
-    if (result.contains("prefab")) ExpandObject(result, prefabs, file, path, depth + 1);
+    if (result.contains("prefab")) ExpandObject(result, x, path, prefabDepth, objectDepth);
     MergeObject(result, obj, file, path);
     obj = std::move(result);
   }
@@ -144,7 +182,7 @@ void ExpandObject(Json& obj, const Json& prefabs, const std::string& file, const
     Json& children = obj["children"];
     if (!children.is_array()) Fail(file, path + "/children", "a list of objects");
     for (size_t i = 0; i < children.size(); ++i)
-      ExpandObject(children[i], prefabs, file, path + "/children/" + std::to_string(i), depth + 1);
+      ExpandObject(children[i], x, path + "/children/" + std::to_string(i), prefabDepth, objectDepth + 1);
   }
 }
 
@@ -167,10 +205,31 @@ class TemplateContext : public LoadContext {
   const std::string& file_;
 };
 
-Vec2 ReadVec2(const Json& j, LoadContext& ctx, const std::string& p, bool allowScalar) {
-  if (allowScalar && j.is_number()) return {j.get<float>(), j.get<float>()};
+// Transform values beyond these fit no screen, and multiplied down a tree they would overflow
+// the painter's pixel arithmetic.
+constexpr float kMaxRectUnits = 100000.0f;
+constexpr float kMaxRectScale = 1000.0f;
+constexpr float kMaxRectTurn = 36000.0f;
+
+// Every component of `v` within +-limit; the message gives the limit.
+template <size_t N>
+void CheckRange(const float (&v)[N], float limit, LoadContext& ctx, const std::string& p) {
+  for (size_t i = 0; i < N; ++i)
+    if (!(std::fabs(v[i]) <= limit))
+      ctx.Fail(N == 1 ? p : p + "/" + std::to_string(i),
+               "a value from -" + std::to_string(static_cast<int>(limit)) + " to " + std::to_string(static_cast<int>(limit)));
+}
+
+Vec2 ReadVec2(const Json& j, LoadContext& ctx, const std::string& p, bool allowScalar, float limit) {
   Vec2 v;
+  if (allowScalar && j.is_number()) {
+    const float c[1] = {FloatOf(j).value_or(INFINITY)};
+    CheckRange(c, limit, ctx, p);
+    return {c[0], c[0]};
+  }
   FieldTraits<Vec2>::Load(v, j, ctx, p);
+  const float c[2] = {v.x, v.y};
+  CheckRange(c, limit, ctx, p);
   return v;
 }
 
@@ -179,14 +238,21 @@ void ReadRect(RectData& r, const Json& j, LoadContext& ctx, const std::string& p
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
     const std::string kp = p + "/" + k;
-    if (k == "anchor") r.anchor = ReadVec2(it.value(), ctx, kp, false);
-    else if (k == "pos") r.position = ReadVec2(it.value(), ctx, kp, false);
-    else if (k == "size") r.size = ReadVec2(it.value(), ctx, kp, false);
-    else if (k == "pivot") r.pivot = ReadVec2(it.value(), ctx, kp, false);
-    else if (k == "scale") r.scale = ReadVec2(it.value(), ctx, kp, true);
+    if (k == "anchor") r.anchor = ReadVec2(it.value(), ctx, kp, false, kMaxRectScale);
+    else if (k == "pos") r.position = ReadVec2(it.value(), ctx, kp, false, kMaxRectUnits);
+    else if (k == "size") r.size = ReadVec2(it.value(), ctx, kp, false, kMaxRectUnits);
+    else if (k == "pivot") r.pivot = ReadVec2(it.value(), ctx, kp, false, kMaxRectScale);
+    else if (k == "scale") r.scale = ReadVec2(it.value(), ctx, kp, true, kMaxRectScale);
     else if (k == "rotation") {
-      if (it.value().is_number()) r.rotation = {0, 0, it.value().get<float>()};
-      else FieldTraits<Vec3>::Load(r.rotation, it.value(), ctx, kp);
+      if (it.value().is_number()) {
+        const float c[1] = {FloatOf(it.value()).value_or(INFINITY)};
+        CheckRange(c, kMaxRectTurn, ctx, kp);
+        r.rotation = {0, 0, c[0]};
+      } else {
+        FieldTraits<Vec3>::Load(r.rotation, it.value(), ctx, kp);
+        const float c[3] = {r.rotation.x, r.rotation.y, r.rotation.z};
+        CheckRange(c, kMaxRectTurn, ctx, kp);
+      }
     } else if (k == "stretch") {
       if (!it.value().is_boolean()) ctx.Fail(kp, "true or false");
       r.stretch = it.value().get<bool>();
@@ -334,17 +400,17 @@ Json ExpandPrefabs(Json scene, const std::string& file) {
   if (!prefabs.is_object()) Fail(file, "/prefabs", "an object of named prefabs");
   if (!scene.contains("objects") || !scene["objects"].is_array()) Fail(file, "/objects", "a list of objects");
   Json out = std::move(scene["objects"]);
-  for (size_t i = 0; i < out.size(); ++i) ExpandObject(out[i], prefabs, file, "/objects/" + std::to_string(i), 0);
+  Expansion x{prefabs, file};
+  for (size_t i = 0; i < out.size(); ++i) ExpandObject(out[i], x, "/objects/" + std::to_string(i), 0, 0);
   return out;
 }
 
 std::shared_ptr<const SceneTemplate> ParseScene(const std::string& file, const std::string& text) {
   Json scene;
   try {
-    scene = Json::parse(text);
-  } catch (const Json::exception& e) {
-    // Parse errors and numbers too large to hold alike.
-    throw SceneError(file, "", std::string("valid JSON (") + e.what() + ")");
+    scene = ParseJsonText(text);
+  } catch (const JsonTextError& e) {
+    throw SceneError(file, "", e.what());
   }
   Json objects = ExpandPrefabs(std::move(scene), file);
   auto t = std::make_shared<SceneTemplate>();

@@ -17,10 +17,11 @@ class Tracer {
   explicit Tracer(Engine& engine) : engine_(engine) {}
   ~Tracer();
 
-  // Opens the trace file; returns false when it cannot be written.
+  // Opens the trace file; returns false when it cannot be written. A trace that starts after the
+  // engine was made begins with the log lines written before it (start-up errors), at their times.
   bool Open(const std::filesystem::path& file);
   void Close();
-  void KeepInMemory(bool keep) { keep_ = keep; }
+  void KeepInMemory(bool keep);
   bool Active() const { return file_ || keep_; }
   // What a child types is kept out of the trace (only its length) unless this is set.
   void RecordTypedText(bool record) { recordTypedText_ = record; }
@@ -39,6 +40,9 @@ class Tracer {
   bool keep_ = false;
   bool recordTypedText_ = false;
   std::vector<nlohmann::json> lines_;
+
+  void WriteAt(double t, const nlohmann::json& line);
+  void WriteEarlierLog();
 };
 
 }  // namespace tb

@@ -646,7 +646,8 @@ TEST(MediationHandlerSettings, ABrokenDeploymentFileKeepsTheSceneValues) {
   AdHarness h(options);
   MediationHandler& m = h.Boot(R"("InterstitialUnitId": "ffffffffffffffff")");
   EXPECT_EQ(m.InterstitialUnitId, "ffffffffffffffff");
-  EXPECT_TRUE(h.t.engine.Log().Contains("ads.json: not a JSON object; the ad settings keep their scene values"));
+  EXPECT_TRUE(testing::Logged(h.t.engine, "ads.json: at /: expected valid JSON ("));
+  EXPECT_TRUE(testing::Logged(h.t.engine, "; the ad settings keep their scene values"));
 }
 
 TEST(MediationHandlerSettings, TheSdkKeyNeverReachesTheLogOrTheTrace) {

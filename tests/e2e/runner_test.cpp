@@ -29,6 +29,8 @@ struct BadRun {
   std::vector<std::string> args;
   std::string script;  // written to script.json when set
   const char* message;
+  // Refused before the game starts, so that no trace is written.
+  bool beforeRunning = true;
 };
 
 class RunnerBadInput : public ::testing::TestWithParam<BadRun> {};
@@ -46,6 +48,9 @@ TEST_P(RunnerBadInput, StopsWithStatusTwoAndAMessage) {
   RunResult r = RunTinyband(args);
   EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
   EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": " << r.output;
+  if (c.beforeRunning) {
+    EXPECT_FALSE(fs::exists(dir / "trace.jsonl")) << c.what << ": nothing is written";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,12 +64,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"two actions in a step", {}, R"({"steps": [{"at": 1, "tap": [1, 1], "quit": true}]})", "exactly one action"},
         BadRun{"step without time", {}, R"({"steps": [{"tap": [1, 1]}]})", "/steps/0/at"},
         BadRun{"unknown top-level key", {}, R"({"stepz": []})", "/stepz"},
-        BadRun{"missing object", {}, R"({"steps": [{"at": 0.5, "tap": "Canvas/Nope"}]})", "Canvas/Nope"},
+        BadRun{"missing object", {}, R"({"steps": [{"at": 0.5, "tap": "Canvas/Nope"}]})", "Canvas/Nope", false},
         BadRun{"missing operation", {}, R"({"steps": [{"at": 0.5, "call": {"component": "AudioSource", "op": "Sing"}}]})",
                "Sing"},
         BadRun{"missing component", {}, R"({"steps": [{"at": 0.5, "inspect": {"component": "Nothing"}}]})", "Nothing"},
         BadRun{"screenshot path escaping its folder", {}, R"({"steps": [{"at": 0.5, "screenshot": "../x.png"}]})",
-               "plain file name"}),
+               "plain file name"},
+        BadRun{"a call argument too large for 32 bits", {},
+               R"({"steps": [{"at": 0.5, "call": {"component": "MusicMainMenuHandler", "op": "MenuSelection",
+                   "arg": 4294967298}}]})",
+               "script: at /steps/0/call/arg: expected an integer"},
+        BadRun{"a preference too large for 32 bits", {}, R"({"prefs": {"ConsentAd": 18446744073709551615}})",
+               "script: at /prefs/ConsentAd: expected a 32-bit integer"},
+        BadRun{"a bad ad setting", {}, R"({"ads": {"fillRate": 1.5}, "steps": [{"at": 1, "quit": true}]})",
+               "script: at /ads/fillRate: expected a number from 0 up to 1, not 1.5"},
+        BadRun{"an unknown ad setting", {}, R"({"ads": {"fillRat": 1}})", "script: at /ads/fillRat: expected a setting"},
+        BadRun{"a script nested too deep", {}, R"({"ads": )" + std::string(300, '[') + std::string(300, ']') + "}",
+               "script: at /: expected values nested at most 256 levels deep"},
+        BadRun{"a NUL byte after the script", {}, std::string("{\"steps\": []}\0{", 15), "a NUL byte at offset 13"}),
     [](const ::testing::TestParamInfo<BadRun>& info) {
       std::string n = info.param.what;
       for (char& ch : n)
@@ -72,17 +89,63 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-TEST(Runner, ABadSceneFileIsRefusedBeforeAnythingIsWritten) {
-  TempDir dir("badscene");
+struct BadContent {
+  const char* what;
+  const char* file;  // inside the game folder
+  std::string text;
+  std::vector<const char*> message;
+};
+
+class RunnerBadContent : public ::testing::TestWithParam<BadContent> {};
+
+TEST_P(RunnerBadContent, IsRefusedWithStatusTwoBeforeAnythingIsWritten) {
+  const BadContent& c = GetParam();
+  TempDir dir("badcontent");
   fs::copy(kFixture, dir / "assets", fs::copy_options::recursive);
-  WriteFile(dir / "assets/scenes/Next.json", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+  WriteFile(dir / "assets" / c.file, c.text);
   RunResult r = RunTinyband({"--headless", "--assets-dir", (dir / "assets").string(), "--data-dir", (dir / "data").string(),
                              "--trace", (dir / "trace.jsonl").string()});
-  EXPECT_EQ(r.status, 2) << r.output;
-  EXPECT_NE(r.output.find("Next.json"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("/objects/0/components/0/type"), std::string::npos) << r.output;
-  EXPECT_FALSE(fs::exists(dir / "trace.jsonl"));
-  EXPECT_FALSE(fs::exists(dir / "data/prefs.json"));
+  EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
+  for (const char* part : c.message) EXPECT_NE(r.output.find(part), std::string::npos) << c.what << ": " << r.output;
+  EXPECT_FALSE(fs::exists(dir / "trace.jsonl")) << c.what;
+  EXPECT_FALSE(fs::exists(dir / "data/prefs.json")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerBadContent,
+    ::testing::Values(
+        BadContent{"an unknown component", "scenes/Next.json",
+                   R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+                   {"Next.json", "/objects/0/components/0/type"}},
+        BadContent{"a scene nested 200000 levels deep", "scenes/Next.json",
+                   R"({"objects": [{"name": "X", "children": )" + std::string(200000, '[') + std::string(200000, ']') + "}]}",
+                   {"Next.json: at /: expected values nested at most 256 levels deep"}},
+        BadContent{"a first scene that does not exist", "game.json", R"({"firstScene": "Nowhere"})",
+                   {"game.json: at /firstScene: expected a scene of", "not \"Nowhere\""}},
+        BadContent{"a truncated shipped ads.json", "ads.json", R"({"SdkKey": "abc)", {"ads.json: at /: expected valid JSON"}},
+        BadContent{"a shipped ads.json with a bad unit id", "ads.json", R"({"BannerUnitId": "XYZ"})",
+                   {"ads.json: at /BannerUnitId: expected 16 lowercase hexadecimal digits"}}),
+    [](const ::testing::TestParamInfo<BadContent>& info) {
+      std::string n = info.param.what;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST(Runner, ACorruptPreferenceFileIsReportedOnStandardErrorAndInTheTrace) {
+  TempDir dir("corruptprefs");
+  fs::create_directories(dir / "data");
+  WriteFile(dir / "data/prefs.json", R"({"ConsentAd": 18446744073709551615})");
+  RunResult r = RunTinyband({"--headless", "--assets-dir", kFixture, "--data-dir", (dir / "data").string(), "--trace",
+                             (dir / "trace.jsonl").string(), "--until", "1"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("[error] the preference file"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("\"ConsentAd\" is not a 32-bit integer"), std::string::npos) << r.output;
+  const auto logs = Of(ReadTrace(dir / "trace.jsonl"), "log");
+  ASSERT_FALSE(logs.empty());
+  EXPECT_EQ(logs.front()["level"], "error");
+  EXPECT_NE(logs.front()["log"].get<std::string>().find("moved to prefs.json.corrupt-"), std::string::npos);
+  EXPECT_EQ(logs.front()["t"], 0);
 }
 
 TEST(Runner, AScriptDrivesTheGameHeadlessAndTheTraceShowsEachStep) {

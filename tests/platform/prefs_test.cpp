@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +46,10 @@ TEST_F(Prefs, AbsentKeysReadTheDefaultAndValuesSurviveANewProcess) {
 }
 
 TEST_F(Prefs, ACorruptFileIsSetAsideAndPlayStartsEmpty) {
-  for (const char* bad : {"{not json", "[1,2]", R"({"a": "text"})", R"({"a": 99999999999})"}) {
+  using namespace std::string_literals;
+  for (const std::string& bad : {"{not json"s, "[1,2]"s, R"({"a": "text"})"s, R"({"a": 99999999999})"s,
+                                 R"({"a": 18446744073709551615})"s, R"({"a": -2147483649})"s,
+                                 "{\"a\": 1}\0garbage"s, R"({"a": [[[[[[[[[[1]]]]]]]]]]})"s}) {
     std::ofstream(dir / "prefs.json") << bad;
     Engine e(Options());
     EXPECT_EQ(e.Prefs().GetInt("a"), 0) << bad;
@@ -61,6 +66,42 @@ TEST_F(Prefs, ACorruptFileIsSetAsideAndPlayStartsEmpty) {
       if (entry.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0) fs::remove(entry.path());
     fs::remove(dir / "prefs.json");
   }
+}
+
+TEST_F(Prefs, EveryCorruptCopyIsKeptUnderItsOwnName) {
+  for (const char* bad : {"{first", "{second", "{third"}) {
+    std::ofstream(dir / "prefs.json") << bad;
+    Engine e(Options());
+    EXPECT_FALSE(fs::exists(dir / "prefs.json"));
+  }
+  std::set<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::ifstream in(entry.path());
+    kept.insert(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  EXPECT_EQ(kept, (std::set<std::string>{"{first", "{second", "{third"}));
+}
+
+TEST_F(Prefs, AFlushThatKeepsFailingIsLoggedOnceAndItsRecoveryOnce) {
+  Engine e(Options());
+  // A folder in the file's place makes every write fail, as a full disk does.
+  fs::create_directories(dir / "prefs.json" / "in-the-way");
+  for (int i = 0; i < 30; ++i) {
+    e.Prefs().SetInt("a", i);
+    e.Frame();
+  }
+  EXPECT_TRUE(e.Prefs().Dirty());
+  auto count = [&](LogLevel level) {
+    size_t n = 0;
+    for (const auto& l : e.Log().Lines()) n += l.level == level && l.text.find("preferences") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(count(LogLevel::Error), 1u);
+  fs::remove_all(dir / "prefs.json");
+  for (int i = 0; i < 5; ++i) e.Frame();
+  EXPECT_FALSE(e.Prefs().Dirty());
+  EXPECT_EQ(count(LogLevel::Info), 1u) << "the recovery is said once";
+  EXPECT_EQ(count(LogLevel::Error), 1u);
 }
 
 TEST_F(Prefs, KillingTheProcessMidWriteLeavesTheOldOrTheNewValues) {

@@ -13,10 +13,31 @@ namespace {
 
 struct BadScene {
   const char* what;
-  const char* json;
+  std::string json;
   const char* pathInMessage;
   const char* expectation;
 };
+
+// `levels` objects, each the only child of the one before.
+std::string NestedChildren(int levels) {
+  std::string s;
+  for (int i = 0; i < levels; ++i) s += R"({"name": "L", "children": [)";
+  for (int i = 0; i < levels; ++i) s += "]}";
+  return R"({"objects": [)" + s + "]}";
+}
+
+// A prefab used `fanOut` times by the one above it, `levels` deep: small text, a huge tree.
+std::string MultiplyingPrefabs(int levels, int fanOut) {
+  std::string prefabs;
+  for (int l = 0; l < levels; ++l) {
+    std::string children;
+    for (int c = 0; l + 1 < levels && c < fanOut; ++c)
+      children += std::string(c ? ", " : "") + R"({"prefab": "P)" + std::to_string(l + 1) + R"(", "name": "C)" +
+                  std::to_string(c) + "\"}";
+    prefabs += std::string(l ? ", " : "") + "\"P" + std::to_string(l) + R"(": {"name": "X", "children": [)" + children + "]}";
+  }
+  return R"({"prefabs": {)" + prefabs + R"(}, "objects": [{"prefab": "P0", "name": "Top"}]})";
+}
 
 class SceneFileErrors : public ::testing::TestWithParam<BadScene> {};
 
@@ -71,13 +92,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"bad rect key", R"({"objects": [{"name": "A", "rect": {"posx": 1}}]})", "/objects/0/rect/posx", "one of anchor"},
         BadScene{"unknown prefab", R"({"objects": [{"prefab": "Key", "name": "A"}]})", "/objects/0/prefab", "prefab defined"},
         BadScene{"prefab value missing", R"({"prefabs": {"P": {"name": "$n"}}, "objects": [{"prefab": "P"}]})",
-                 "/objects/0", "a value for \"$n\""}),
+                 "/objects/0", "a value for \"$n\""},
+        BadScene{"arrays nested 200000 levels deep in a field",
+                 R"({"objects": [{"name": "A", "components": [{"type": "ProbeTicker", "other": )" + std::string(200000, '[') +
+                     std::string(200000, ']') + "}]}]}",
+                 "at /", "values nested at most 256 levels deep, not 200005"},
+        BadScene{"children nested 50000 levels deep", NestedChildren(50000), "at /", "values nested at most 256 levels deep"},
+        BadScene{"children nested 65 levels deep", NestedChildren(65), "/children/0", "objects nested at most 64 deep in children"},
+        BadScene{"prefabs starting from prefabs 17 deep",
+                 [] {
+                   std::string p;
+                   for (int i = 0; i < 17; ++i) p += "\"P" + std::to_string(i) + R"(": {"prefab": "P)" + std::to_string(i + 1) + "\"}, ";
+                   return R"({"prefabs": {)" + p + R"("P17": {"name": "X"}}, "objects": [{"prefab": "P0"}]})";
+                 }(),
+                 "/objects/0", "prefabs nested at most 16 deep"},
+        BadScene{"prefabs multiplying into a huge tree", MultiplyingPrefabs(6, 10), "/objects/0",
+                 "prefabs that expand to at most 100000 values"},
+        BadScene{"a NUL byte and garbage after the JSON", std::string("{\"objects\": []}\0garbage", 23), "at /",
+                 "valid JSON (a NUL byte at offset 15)"},
+        BadScene{"an integer too large for 32 bits",
+                 R"({"objects": [{"name": "A", "components": [{"type": "ProbeTicker", "ticks": 4294967298}]}]})",
+                 "/objects/0/components/0/ticks", "an integer from -2147483648 to 2147483647"},
+        BadScene{"a number too large for a float",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Image", "color": [1e300, 0, 0, 1]}]}]})",
+                 "/objects/0/components/0/color/0", "a number"},
+        BadScene{"a scale no screen can use", R"({"objects": [{"name": "A", "rect": {"scale": [1e10, 1e10]}}]})",
+                 "/objects/0/rect/scale/0", "a value from -1000 to 1000"},
+        BadScene{"a position no screen can use", R"({"objects": [{"name": "A", "rect": {"pos": [0, -3e5]}}]})",
+                 "/objects/0/rect/pos/1", "a value from -100000 to 100000"},
+        BadScene{"a one-number scale no screen can use", R"({"objects": [{"name": "A", "rect": {"scale": 1e39}}]})",
+                 "/objects/0/rect/scale", "a value from -1000 to 1000"}),
     [](const ::testing::TestParamInfo<BadScene>& info) {
       std::string n = info.param.what;
       for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+TEST(SceneFiles, PlainNestingHasALimitOfItsOwnAbovePrefabNesting) {
+  TestEngine t;
+  t.Load("Deep", NestedChildren(64));
+  std::string path = "L";
+  for (int i = 1; i < 64; ++i) path += "/L";
+  EXPECT_NE(t.engine.Find(path), nullptr) << "64 levels of plain objects load";
+}
 
 TEST(SceneFiles, PrefabsExpandWithValuesAndOverrides) {
   TestEngine t;

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "platform/engine.h"
+#include "platform/json_text.h"
 #include "platform/registry.h"
+#include "platform/sdk/sim_ad_network.h"
 #include "platform/ui/slider.h"
 
 namespace tb {
@@ -25,8 +27,8 @@ ScriptPoint ReadPoint(const Json& j, const std::string& where) {
   if (j.is_string()) {
     p.path = j.get<std::string>();
     if (p.path.empty()) Bad(where, "an object path");
-  } else if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-    p.pixels = Vec2{j[0].get<float>(), j[1].get<float>()};
+  } else if (j.is_array() && j.size() == 2 && FloatOf(j[0]) && FloatOf(j[1])) {
+    p.pixels = Vec2{*FloatOf(j[0]), *FloatOf(j[1])};
   } else {
     Bad(where, "an object path or [x, y] in pixels");
   }
@@ -68,9 +70,9 @@ std::pair<int, int> ParseScreenSize(const std::string& text) {
 Script ParseScript(const std::string& text) {
   Json j;
   try {
-    j = Json::parse(text);
-  } catch (const Json::exception& e) {
-    throw ScriptError(std::string("script: expected valid JSON (") + e.what() + ")");
+    j = ParseJsonText(text);
+  } catch (const JsonTextError& e) {
+    Bad("/", e.what());
   }
   if (!j.is_object()) Bad("/", "an object with steps");
   Script s;
@@ -89,12 +91,18 @@ Script ParseScript(const std::string& text) {
     } else if (k == "prefs") {
       if (!v.is_object()) Bad("/prefs", "an object of integer preferences");
       for (auto p = v.begin(); p != v.end(); ++p) {
-        if (!p.value().is_number_integer() || p.value().get<int64_t>() < INT32_MIN || p.value().get<int64_t>() > INT32_MAX)
-          Bad("/prefs/" + p.key(), "a 32-bit integer");
-        s.prefs.emplace_back(p.key(), p.value().get<int32_t>());
+        const auto n = Int32Of(p.value());
+        if (!n) Bad("/prefs/" + p.key(), "a 32-bit integer");
+        s.prefs.emplace_back(p.key(), *n);
       }
     } else if (k == "ads") {
       if (!v.is_object()) Bad("/ads", "an object of ad network settings");
+      // Checked here, so that a bad setting stops the run before anything is written.
+      try {
+        ParseSimAdSettings(v);
+      } catch (const SimAdSettingsError& e) {
+        Bad("/ads" + (e.path == "/" ? "" : e.path), e.expected);
+      }
       s.ads = v;
     } else if (k == "steps") {
       if (!v.is_array()) Bad("/steps", "a list of steps");
@@ -140,12 +148,19 @@ Script ParseScript(const std::string& text) {
           }
           step.component = Str(a, "component", where + "/" + step.action, true);
           step.object = Str(a, "object", where + "/" + step.action, false);
+          const TypeDesc* type = Registry::Global().Find(step.component);
+          if (!type) Bad(where + "/" + step.action + "/component", "a component type, not \"" + step.component + "\"");
           if (step.action == "call") {
             step.op = Str(a, "op", where + "/call", true);
             step.arg = a.value("arg", Json(nullptr));
+            const OpDesc* op = type->FindOp(step.op);
+            if (!op) Bad(where + "/call/op", "an operation of " + step.component + ", not \"" + step.op + "\"");
+            if (!ArgFromJson(op->arg, step.arg))
+              Bad(where + "/call/arg", std::string(ArgKindName(op->arg)) + " for " + step.component + "." + step.op +
+                                           (op->arg == ArgKind::Int ? " (from -2147483648 to 2147483647)" : ""));
           }
         } else if (step.action == "slider") {
-          if (!a.is_object() || !a.contains("object") || !a.contains("value") || !a["value"].is_number())
+          if (!a.is_object() || !a.contains("object") || !a.contains("value") || !FloatOf(a["value"]))
             Bad(where + "/slider", "{\"object\": path, \"value\": number}");
           step.object = Str(a, "object", where + "/slider", true);
           step.arg = a["value"];
@@ -257,7 +272,7 @@ void ScriptRunner::Run(const ScriptStep& step) {
     SceneObject* o = engine_.Find(step.object);
     Slider* s = o ? o->GetComponent<Slider>() : nullptr;
     if (!s) throw ScriptError(where + ": no slider on \"" + step.object + "\"");
-    const float v = step.arg.get<float>();
+    const float v = *FloatOf(step.arg);
     engine_.Guard(s, "SetValue", [s, v] { s->SetValue(v); });
   } else if (step.action == "online") {
     engine_.Net().SetReachable(step.arg.get<bool>());

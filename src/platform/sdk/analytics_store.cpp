@@ -247,6 +247,7 @@ void AnalyticsStore::Append(const std::string& line, const std::string& event) {
   records_.push_back(line);
   if (!file_.IsOpen()) return;
   if (file_.Append(line)) {
+    if (reportedWriteError_) engine_.Log().Info("analytics records are written to " + file_.File().string() + " again");
     reportedWriteError_ = false;
     Tracer& trace = engine_.Trace();
     if (trace.Active()) trace.Write({{"stored", "analytics"}, {"event", event}});

@@ -94,24 +94,27 @@ void AttributionStore::LogAdRevenue(const AdRevenueRecord& record) {
   line["additionalParameters"] = nlohmann::ordered_json::object();
   for (const auto& [key, value] : record.additionalParameters) line["additionalParameters"][key] = value;
 
-  Tracer& trace = engine_.Trace();
-  if (trace.Active()) {
-    nlohmann::json pairs = nlohmann::json::array();
-    for (const auto& [key, value] : record.additionalParameters) pairs.push_back({key, value});
-    trace.Write({{"attribution",
-                  {{"monetizationNetwork", record.monetizationNetwork},
-                   {"mediationNetwork", record.mediationNetwork},
-                   {"revenue", record.revenue},
-                   {"currency", record.currency},
-                   {"additionalParameters", pairs}}}});
+  // Stored first, traced after: a traced record was already on disk.
+  bool stored = false;
+  if (!file_.empty() && OpenFile()) {
+    stored = lines_.Append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    // A full disk fails every record: said once, and once more when writing works again.
+    if (!stored && !failing_) engine_.Log().Error("attribution store: cannot write " + file_.string() + ": " + std::strerror(errno));
+    if (stored && failing_) engine_.Log().Info("attribution store: writing to " + file_.string() + " again");
+    failing_ = !stored;
   }
 
-  if (file_.empty() || !OpenFile()) return;
-  if (!lines_.Append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))) {
-    engine_.Log().Error("attribution store: cannot write " + file_.string() + ": " + std::strerror(errno));
-    return;
-  }
-  if (trace.Active())
+  Tracer& trace = engine_.Trace();
+  if (!trace.Active()) return;
+  nlohmann::json pairs = nlohmann::json::array();
+  for (const auto& [key, value] : record.additionalParameters) pairs.push_back({key, value});
+  trace.Write({{"attribution",
+                {{"monetizationNetwork", record.monetizationNetwork},
+                 {"mediationNetwork", record.mediationNetwork},
+                 {"revenue", record.revenue},
+                 {"currency", record.currency},
+                 {"additionalParameters", pairs}}}});
+  if (stored)
     trace.Write({{"stored", "attribution"}, {"monetizationNetwork", record.monetizationNetwork}, {"revenue", record.revenue}});
 }
 

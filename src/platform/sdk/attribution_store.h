@@ -41,6 +41,7 @@ class AttributionStore : public AttributionSdk {
   Engine& engine_;
   std::filesystem::path file_;
   JsonLinesFile lines_;
+  bool failing_ = false;
   std::string installId_;
   std::vector<AdRevenueRecord> records_;
 };

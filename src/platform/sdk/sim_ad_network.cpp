@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/json_text.h"
+
 namespace tb {
 
 std::unique_ptr<AdMediationSdk> MakeDefaultAdSdk(Engine& engine) { return std::make_unique<SimAdNetwork>(engine); }
@@ -33,24 +35,40 @@ const char* FormatName(AdFormat format) {
 constexpr std::array<const char*, 6> kRevenueKeys{"banner", "mrec", "interstitial", "rewarded", "rewardedInterstitial",
                                                   "appOpen"};
 
-[[noreturn]] void Bad(const std::string& what) { throw std::invalid_argument("ads." + what); }
+[[noreturn]] void Bad(const std::string& path, const std::string& expected) {
+  throw SimAdSettingsError(path, expected);
+}
 
-double NumberIn(const Json& j, const std::string& key, double min, double max, bool minOpen) {
-  if (!j.is_number()) Bad(key + " must be a number");
+std::string Plain(double v) {
+  std::string s = std::to_string(v);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+double NumberIn(const Json& j, const std::string& path, double min, double max, bool minOpen) {
+  std::string range = minOpen ? "above " + Plain(min) : "from " + Plain(min);
+  if (std::isfinite(max)) range += " up to " + Plain(max);
+  if (!j.is_number()) Bad(path, "a number " + range);
   const double v = j.get<double>();
-  if (!std::isfinite(v) || v < min || (minOpen && v == min) || v > max) {
-    std::string range = minOpen ? "greater than " + std::to_string(min) : "from " + std::to_string(min);
-    if (std::isfinite(max)) range += " up to " + std::to_string(max);
-    Bad(key + " must be " + range + ", got " + j.dump());
-  }
+  if (!std::isfinite(v) || v < min || (minOpen && v == min) || v > max) Bad(path, "a number " + range + ", not " + j.dump());
   return v;
 }
 
-int Count(const Json& j, const std::string& key) {
-  if (!j.is_number_integer() || j.get<long long>() < 0 || j.get<long long>() > 1000000)
-    Bad(key + " must be a whole number from 0, got " + j.dump());
-  return j.get<int>();
+int Count(const Json& j, const std::string& path) {
+  const auto n = Int32Of(j);
+  if (!n || *n < 0 || *n > 1000000) Bad(path, "a whole number from 0 up to 1000000, not " + j.dump());
+  return *n;
 }
+
+}  // namespace
+
+SimAdSettingsError::SimAdSettingsError(std::string jsonPath, std::string expectation)
+    : std::invalid_argument("ads: at " + jsonPath + ": expected " + expectation),
+      path(std::move(jsonPath)),
+      expected(std::move(expectation)) {}
+
+namespace {
 
 Json InfoJson(const AdInfo& info) {
   return {{"unit", info.adUnitIdentifier}, {"format", info.adFormat}, {"network", info.networkName},
@@ -60,55 +78,55 @@ Json InfoJson(const AdInfo& info) {
 }  // namespace
 
 SimAdSettings ParseSimAdSettings(const Json& settings, const SimAdSettings& base) {
-  if (!settings.is_object()) throw std::invalid_argument("ads must be an object of simulated network settings");
+  if (!settings.is_object()) Bad("/", "an object of simulated network settings");
   SimAdSettings s = base;
   constexpr double kInf = INFINITY;
   for (auto it = settings.begin(); it != settings.end(); ++it) {
     const std::string& key = it.key();
+    const std::string path = "/" + key;
     const Json& v = it.value();
     if (key == "fillRate") {
-      s.fillRate = NumberIn(v, key, 0.0, 1.0, false);
+      s.fillRate = NumberIn(v, path, 0.0, 1.0, false);
     } else if (key == "loadSeconds") {
       if (v.is_array()) {
-        if (v.size() != 2) Bad("loadSeconds must be a number or [min, max]");
-        s.loadSecondsMin = NumberIn(v[0], "loadSeconds[0]", 0.0, kInf, false);
-        s.loadSecondsMax = NumberIn(v[1], "loadSeconds[1]", 0.0, kInf, false);
-        if (s.loadSecondsMax < s.loadSecondsMin) Bad("loadSeconds must be [min, max] with min <= max");
+        if (v.size() != 2) Bad(path, "a number or [min, max]");
+        s.loadSecondsMin = NumberIn(v[0], path + "/0", 0.0, kInf, false);
+        s.loadSecondsMax = NumberIn(v[1], path + "/1", 0.0, kInf, false);
+        if (s.loadSecondsMax < s.loadSecondsMin) Bad(path, "[min, max] with min <= max");
       } else {
-        s.loadSecondsMin = s.loadSecondsMax = NumberIn(v, key, 0.0, kInf, false);
+        s.loadSecondsMin = s.loadSecondsMax = NumberIn(v, path, 0.0, kInf, false);
       }
     } else if (key == "displaySeconds") {
-      s.displaySeconds = NumberIn(v, key, 0.0, kInf, true);
+      s.displaySeconds = NumberIn(v, path, 0.0, kInf, true);
     } else if (key == "initSeconds") {
-      s.initSeconds = NumberIn(v, key, 0.0, kInf, false);
+      s.initSeconds = NumberIn(v, path, 0.0, kInf, false);
     } else if (key == "refreshSeconds") {
-      s.refreshSeconds = NumberIn(v, key, 0.0, kInf, true);
+      s.refreshSeconds = NumberIn(v, path, 0.0, kInf, true);
     } else if (key == "viewRetrySeconds") {
-      s.viewRetrySeconds = NumberIn(v, key, 0.0, kInf, true);
+      s.viewRetrySeconds = NumberIn(v, path, 0.0, kInf, true);
     } else if (key == "revenue") {
-      if (!v.is_object()) Bad("revenue must be an object of format names to US dollars per impression");
+      if (!v.is_object()) Bad(path, "an object of format names to US dollars per impression");
       for (auto r = v.begin(); r != v.end(); ++r) {
         size_t i = 0;
         while (i < kRevenueKeys.size() && r.key() != kRevenueKeys[i]) ++i;
         if (i == kRevenueKeys.size())
-          Bad("revenue." + r.key() +
-              " is not a format (banner, mrec, interstitial, rewarded, rewardedInterstitial, appOpen)");
-        s.revenue[i] = NumberIn(r.value(), "revenue." + r.key(), 0.0, kInf, false);
+          Bad(path + "/" + r.key(), "a format (banner, mrec, interstitial, rewarded, rewardedInterstitial, appOpen)");
+        s.revenue[i] = NumberIn(r.value(), path + "/" + r.key(), 0.0, kInf, false);
       }
     } else if (key == "networks") {
-      if (!v.is_array() || v.empty()) Bad("networks must be a non-empty list of network names");
+      if (!v.is_array() || v.empty()) Bad(path, "a non-empty list of network names");
       s.networks.clear();
-      for (const Json& n : v) {
-        if (!n.is_string() || n.get<std::string>().empty()) Bad("networks must hold non-empty strings");
-        s.networks.push_back(n.get<std::string>());
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_string() || v[i].get<std::string>().empty()) Bad(path + "/" + std::to_string(i), "a non-empty string");
+        s.networks.push_back(v[i].get<std::string>());
       }
     } else if (key == "failLoads") {
-      s.failNextLoads = Count(v, key);
+      s.failNextLoads = Count(v, path);
     } else if (key == "failDisplays") {
-      s.failNextDisplays = Count(v, key);
+      s.failNextDisplays = Count(v, path);
     } else {
-      Bad(key + " is not a setting (fillRate, loadSeconds, displaySeconds, initSeconds, refreshSeconds, "
-                "viewRetrySeconds, revenue, networks, failLoads, failDisplays)");
+      Bad(path, "a setting (fillRate, loadSeconds, displaySeconds, initSeconds, refreshSeconds, viewRetrySeconds, "
+                "revenue, networks, failLoads, failDisplays)");
     }
   }
   return s;

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,8 +48,16 @@ struct SimAdSettings {
   int failNextDisplays = 0;
 };
 
-// Reads a runner script's "ads" object over `base`. Throws std::invalid_argument naming the bad
-// setting; nothing is applied then.
+// A bad "ads" setting: where it is (a JSON path inside the settings) and what was expected.
+class SimAdSettingsError : public std::invalid_argument {
+ public:
+  SimAdSettingsError(std::string jsonPath, std::string expectation);
+  std::string path;
+  std::string expected;
+};
+
+// Reads a runner script's "ads" object over `base`. Throws SimAdSettingsError; nothing is applied
+// then.
 SimAdSettings ParseSimAdSettings(const nlohmann::json& settings, const SimAdSettings& base = {});
 
 // What the window backend draws of one banner or medium rectangle.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/media/animator.h"
@@ -121,8 +122,11 @@ void Painter::DrawImage(const SceneObject& o, const Image& img, float alpha) {
     return;
   }
   if (img.preserveAspect) c = FitAspect(c, *sprite);
-  const int w = std::max(1, static_cast<int>(std::ceil(Length(c[3] - c[0]))));
-  const int h = std::max(1, static_cast<int>(std::ceil(Length(c[1] - c[0]))));
+  // Rasterised no larger than the screen can show, however large the image is drawn.
+  const float most = static_cast<float>(std::max(engine_.Screen().Width(), engine_.Screen().Height()));
+  auto side = [most](float v) { return static_cast<int>(std::ceil(std::clamp(v, 1.0f, most))); };
+  const int w = side(Length(c[3] - c[0]));
+  const int h = side(Length(c[1] - c[0]));
   // Corner 0 is bottom-left, 1 top-left, 3 bottom-right.
   const bool upright = std::fabs(c[1].x - c[0].x) < 1e-3f && std::fabs(c[3].y - c[0].y) < 1e-3f && c[3].x > c[0].x;
   const bool opaqueDraw = shortcuts_ && color.a == 255 && upright;
@@ -150,6 +154,15 @@ std::array<Vec2, 4> Painter::FitAspect(std::array<Vec2, 4> c, const SpriteAsset&
 }
 
 void Painter::Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color, SDL_Texture* opaque) {
+  for (const Vec2& p : c)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  // Renderers turn coordinates into ints and size scratch surfaces by them: a quad reaching far
+  // past the screen is cut to a band around it first.
+  const float band = 2.0f * static_cast<float>(std::max(engine_.Screen().Width(), engine_.Screen().Height()));
+  const float lo = -band, hiX = static_cast<float>(engine_.Screen().Width()) + band,
+              hiY = static_cast<float>(engine_.Screen().Height()) + band;
+  for (const Vec2& p : c)
+    if (p.x < lo || p.y < lo || p.x > hiX || p.y > hiY) return ClippedQuad(c, tex ? tex : opaque, color, lo, hiX, hiY);
   // Rects are drawn as rotated copies, which every renderer (the software one above all) does
   // far faster than general triangles; the rare sheared quad falls back to geometry.
   const Vec2 ux = c[3] - c[0], uy = c[1] - c[0];
@@ -188,6 +201,43 @@ void Painter::Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color col
   SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
 }
 
+void Painter::ClippedQuad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color, float lo, float hiX,
+                          float hiY) {
+  const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+  std::vector<SDL_Vertex> poly;
+  for (int i = 0; i < 4; ++i) poly.push_back({{c[i].x, c[i].y}, color, {uv[i][0], uv[i][1]}});
+  // One edge of the band at a time (Sutherland-Hodgman): keep what is inside, cut what crosses.
+  auto clip = [&](auto inside, auto cross) {
+    std::vector<SDL_Vertex> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const SDL_Vertex& a = poly[i];
+      const SDL_Vertex& b = poly[(i + 1) % poly.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) {
+        const float t = cross(a, b);
+        SDL_Vertex m = a;
+        m.position = {a.position.x + (b.position.x - a.position.x) * t, a.position.y + (b.position.y - a.position.y) * t};
+        m.tex_coord = {a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t, a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t};
+        out.push_back(m);
+      }
+    }
+    poly = std::move(out);
+  };
+  auto along = [](float a, float b, float edge) { return (edge - a) / (b - a); };
+  clip([&](const SDL_Vertex& v) { return v.position.x >= lo; },
+       [&](const SDL_Vertex& a, const SDL_Vertex& b) { return along(a.position.x, b.position.x, lo); });
+  clip([&](const SDL_Vertex& v) { return v.position.x <= hiX; },
+       [&](const SDL_Vertex& a, const SDL_Vertex& b) { return along(a.position.x, b.position.x, hiX); });
+  clip([&](const SDL_Vertex& v) { return v.position.y >= lo; },
+       [&](const SDL_Vertex& a, const SDL_Vertex& b) { return along(a.position.y, b.position.y, lo); });
+  clip([&](const SDL_Vertex& v) { return v.position.y <= hiY; },
+       [&](const SDL_Vertex& a, const SDL_Vertex& b) { return along(a.position.y, b.position.y, hiY); });
+  if (poly.size() < 3) return;
+  std::vector<int> idx;
+  for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+  SDL_RenderGeometry(renderer_, tex, poly.data(), static_cast<int>(poly.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
 void Painter::FillRect(SDL_FRect r, Color color) {
   Quad({Vec2{r.x, r.y + r.h}, Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x + r.w, r.y + r.h}}, nullptr, ToSdl(color));
 }
@@ -197,9 +247,19 @@ float Painter::NaturalAspect(const SpriteAsset& sprite) {
   if (it != aspects_.end()) return it->second;
   float aspect = 1.0f;
   // The rasteriser makes a picture of the declared size rounded up to whole pixels.
+  SDL_Surface* s = nullptr;
   if (sprite.naturalSize.x > 0 && sprite.naturalSize.y > 0) {
     aspect = std::ceil(sprite.naturalSize.x) / std::ceil(sprite.naturalSize.y);
-  } else if (SDL_Surface* s = IMG_Load(sprite.file.c_str())) {
+  } else if (sprite.file.extension() == ".svg") {
+    // A small copy gives the proportions: an SVG may declare any size at all.
+    if (SDL_RWops* rw = SDL_RWFromFile(sprite.file.c_str(), "rb")) {
+      s = IMG_LoadSizedSVG_RW(rw, 256, 0);
+      SDL_RWclose(rw);
+    }
+  } else if (!sprite.file.empty()) {
+    s = IMG_Load(sprite.file.c_str());
+  }
+  if (s) {
     if (s->h > 0) aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
     SDL_FreeSurface(s);
   }
@@ -277,11 +337,13 @@ TTF_Font* Painter::Font(int px) {
 
 void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align, bool top) {
   if (text.empty()) return;
-  TTF_Font* font = Font(static_cast<int>(std::lround(px)));
+  // A label of an object scaled far past the screen is not drawn.
+  if (!(std::fabs(box.x) < 1e6f && std::fabs(box.y) < 1e6f && std::isfinite(px) && std::isfinite(box.w))) return;
+  TTF_Font* font = Font(static_cast<int>(std::lround(std::clamp(px, 1.0f, 1000.0f))));
   if (!font) return;
-  const int wrap = std::max(1, static_cast<int>(box.w));
+  const int wrap = static_cast<int>(std::clamp(box.w, 1.0f, 16384.0f));
   SDL_Color c = ToSdl(color);
-  const std::string key = text + "|" + std::to_string(static_cast<int>(px)) + "|" + std::to_string(wrap) + "|" +
+  const std::string key = text + "|" + std::to_string(std::lround(std::clamp(px, 1.0f, 1000.0f))) + "|" + std::to_string(wrap) + "|" +
                           std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
                           std::to_string(static_cast<int>(align));
   SDL_Texture* tex = nullptr;

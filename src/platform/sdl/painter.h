@@ -56,6 +56,8 @@ class Painter {
   void DrawImage(const SceneObject& o, const Image& img, float alpha);
   std::array<Vec2, 4> FitAspect(std::array<Vec2, 4> c, const SpriteAsset& sprite);
   void Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color, SDL_Texture* opaque = nullptr);
+  // The part of the quad inside [lo, hiX] x [lo, hiY], with its texture coordinates, as triangles.
+  void ClippedQuad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color, float lo, float hiX, float hiY);
   void FillRect(SDL_FRect r, Color color);
   float NaturalAspect(const SpriteAsset& sprite);
   SpriteTextures& SpriteTexture(const SpriteAsset& sprite, int w, int h, bool blended);

@@ -325,17 +325,19 @@ TEST_P(SimAdNetworkSettings, RefusesBadSettingsWithAMessageAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimAdNetworkSettings,
-    ::testing::Values(BadSettings{Json::array(), "ads must be an object"},
-                      BadSettings{{{"fillRate", 1.5}}, "ads.fillRate"},
-                      BadSettings{{{"fillRate", 0.5}, {"fillRate2", 1}}, "ads.fillRate2 is not a setting"},
-                      BadSettings{{{"fillRate", "high"}}, "ads.fillRate must be a number"},
-                      BadSettings{{{"loadSeconds", {3, 1}}}, "ads.loadSeconds"},
-                      BadSettings{{{"loadSeconds", -1}}, "ads.loadSeconds"},
-                      BadSettings{{{"displaySeconds", 0}}, "ads.displaySeconds"},
-                      BadSettings{{{"revenue", {{"video", 1}}}}, "ads.revenue.video"},
-                      BadSettings{{{"networks", Json::array()}}, "ads.networks"},
-                      BadSettings{{{"failLoads", 1.5}}, "ads.failLoads"},
-                      BadSettings{{{"failLoads", -2}}, "ads.failLoads"}));
+    ::testing::Values(BadSettings{Json::array(), "ads: at /: expected an object"},
+                      BadSettings{{{"fillRate", 1.5}}, "at /fillRate: expected a number from 0 up to 1, not 1.5"},
+                      BadSettings{{{"fillRate", 0.5}, {"fillRate2", 1}}, "at /fillRate2: expected a setting"},
+                      BadSettings{{{"fillRate", "high"}}, "at /fillRate: expected a number"},
+                      BadSettings{{{"loadSeconds", {3, 1}}}, "at /loadSeconds: expected [min, max] with min <= max"},
+                      BadSettings{{{"loadSeconds", -1}}, "at /loadSeconds"},
+                      BadSettings{{{"loadSeconds", {1, "x"}}}, "at /loadSeconds/1"},
+                      BadSettings{{{"displaySeconds", 0}}, "at /displaySeconds: expected a number above 0"},
+                      BadSettings{{{"revenue", {{"video", 1}}}}, "at /revenue/video: expected a format"},
+                      BadSettings{{{"networks", Json::array()}}, "at /networks"},
+                      BadSettings{{{"failLoads", 1.5}}, "at /failLoads"},
+                      BadSettings{{{"failLoads", -2}}, "at /failLoads"},
+                      BadSettings{{{"failLoads", 4294967298ULL}}, "at /failLoads: expected a whole number"}));
 
 TEST(SimAdNetworkSettings, AppliesGoodSettings) {
   testing::TestEngine t;

@@ -84,6 +84,29 @@ TEST(SdlDrawing, AHeadlessScreenshotShowsTintOpacityRotationAndText) {
   EXPECT_GT(dark, 40) << "the label's glyph is drawn";
 }
 
+TEST(SdlDrawing, PicturesFarLargerThanTheScreenAreCutToItAndRasterisedAtScreenSize) {
+  TestEngine t(Small());
+  t.Load("Huge", R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+      {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
+      {"name": "Wide", "rect": {"pos": [0, 0], "size": [10, 10], "rotation": 30},
+       "components": [{"type": "Image", "color": [1, 0, 0, 1]}]},
+      {"name": "Declared", "rect": {"pos": [50, 50], "size": [40, 40]},
+       "components": [{"type": "Image", "sprite": "huge", "preserveAspect": true, "color": [0, 0, 1, 1]}]}]}]})");
+  // Past what a scene file may say: an animation or a product of scales can still get here.
+  t.Obj("Canvas/Wide").Rect().scale = {1e9f, 1e9f};
+  sdl::OffscreenBackend app;
+  ASSERT_TRUE(app.Open(t.engine)) << app.Error();
+  const fs::path file = fs::temp_directory_path() / ("tinyband-huge-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(app.Screenshot(file));
+  Pixels px(file);
+  fs::remove(file);
+  ASSERT_NE(px.s, nullptr);
+  ExpectColor(px.At(5, 195), 255, 0, 0, "the turned square, a billion times too large, covers the corner");
+  ExpectColor(px.At(100, 100), 255, 0, 0, "and the middle");
+  ExpectColor(px.At(150, 50), 0, 0, 255, "an SVG declaring 100000000 x 100000000 is drawn at its drawn size");
+}
+
 TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
