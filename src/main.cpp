@@ -17,6 +17,10 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "ads/ad_deployment_settings.h"
 #include "platform/backend.h"
 #include "app/grownups_settings.h"
@@ -340,4 +344,11 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // A page keeps its runtime after main; a run that failed must say so to the page, not just stop.
+  if (status != 0) emscripten_force_exit(status);
+#endif
+  return status;
+}

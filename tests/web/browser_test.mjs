@@ -80,6 +80,8 @@ class Session {
   async until(what, predicate, ms = kWaitMs) {
     const end = Date.now() + ms;
     for (;;) {
+      const stopped = this.errors.find(e => e.startsWith('Tiny Band stopped'));
+      if (stopped) throw new Error(`${stopped} (while waiting for ${what})`);
       await this.closeFullScreenAd();
       const found = await predicate();
       if (found) return found;

@@ -79,15 +79,20 @@ int PatternBank::Flush() {
   std::vector<AudioClip> batch = std::exchange(requested_, {});
   std::erase_if(batch, [this](const AudioClip& c) { return done_.count(ClipKey(*c)) != 0; });
   if (batch.empty()) return 0;
+  std::vector<Rendered> results(batch.size());
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A browser build without threads would wait forever on a worker that never starts.
+  for (size_t i = 0; i < batch.size(); ++i) results[i] = RenderOne(*batch[i], decoder_);
+#else
   // One worker a clip, at most one a core: the clips are independent and each is deterministic.
   const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-  std::vector<Rendered> results(batch.size());
   for (size_t first = 0; first < batch.size(); first += workers) {
     std::vector<std::future<Rendered>> running;
     for (size_t i = first; i < std::min(batch.size(), first + workers); ++i)
       running.push_back(std::async(std::launch::async, RenderOne, std::cref(*batch[i]), std::cref(decoder_)));
     for (size_t i = 0; i < running.size(); ++i) results[first + i] = running[i].get();
   }
+#endif
   for (size_t i = 0; i < batch.size(); ++i) {
     if (!results[i].error.empty()) errors_.push_back(results[i].error);
     done_[ClipKey(*batch[i])] = std::move(results[i].samples);

@@ -12,6 +12,13 @@
 
   const status = document.getElementById('status');
   const canvas = document.getElementById('canvas');
+  let lastErr = '';
+
+  function stopped(why) {
+    console.error('Tiny Band stopped: ' + why);
+    status.textContent = 'Tiny Band stopped: ' + why;
+    document.body.appendChild(status);
+  }
 
   // Trace lines reach the console whole, one line a message, prefixed so a test can pick them out.
   function lineDevice(emit) {
@@ -32,10 +39,17 @@
     arguments: args,
     print: line => console.log(line),
     // The game's log echoes warnings and errors as "[warning] ..." and "[error] ...".
-    printErr: line => (line.startsWith('[error]') ? console.error(line) : console.warn(line)),
+    printErr: line => {
+      lastErr = line;
+      if (line.startsWith('[error]')) console.error(line);
+      else console.warn(line);
+    },
     preRun: [() => {
       FS.mkdir('/data');
       FS.mount(IDBFS, {}, '/data');
+      // The mounted folder comes up open to every user; the game refuses a data folder like that.
+      // The browser's storage is this site's alone, so the folder is made private here.
+      FS.chmod('/data', 0o700);
       Module.addRunDependency('tinyband-data');
       FS.syncfs(true, err => {
         if (err) console.warn('tinyband: the stored data folder could not be read: ' + err);
@@ -47,7 +61,9 @@
       performance.mark('tinyband-runtime-ready');
       status.remove();
     },
-    onAbort: what => { status.textContent = 'Tiny Band stopped: ' + what; },
+    onAbort: what => stopped(String(what)),
+    // The runner ends only when it cannot play (bad options, a data folder it refuses).
+    onExit: code => stopped(lastErr || 'exit status ' + code),
   };
 
   // The game draws at the engine's screen size; the canvas shows it as large as the page allows
