@@ -172,7 +172,7 @@ Sprite AssetStore::GetSprite(const std::string& name) {
   auto file = FindFile(root_ / "sprites", name, {".svg", ".png"});
   if (file.empty()) throw AssetError("no sprite file " + (root_ / "sprites" / (name + ".svg")).string());
   const Vec2 size = CheckMediaFile(file);
-  auto s = std::make_shared<SpriteAsset>(SpriteAsset{name, file, size});
+  auto s = std::make_shared<SpriteAsset>(SpriteAsset{name, file, size, {}});
   sprites_[name] = s;
   return s;
 }
@@ -247,7 +247,7 @@ AnimationController AssetStore::GetController(const std::string& name) {
 }
 
 Sprite AssetStore::DefineSprite(const std::string& name) {
-  auto s = std::make_shared<SpriteAsset>(SpriteAsset{name, {}});
+  auto s = std::make_shared<SpriteAsset>(SpriteAsset{name, {}, {}, {}});
   sprites_[name] = s;
   return s;
 }

@@ -26,6 +26,8 @@ struct SpriteAsset {
   // Width and height in pixels as the file declares them (an SVG's width/height or viewBox);
   // zero when unknown.
   Vec2 naturalSize{};
+  // The encoded picture itself (PNG), for pictures the game makes or reads while it runs.
+  std::string data;
 };
 using Sprite = std::shared_ptr<const SpriteAsset>;
 

@@ -183,6 +183,12 @@ TEST_P(ColoringWin, ColouringEveryPartWinsAndStopsTheCountdown) {
   const double won = FirstTime(run.trace, "shown", "Canvas/WinPanel", true);
   EXPECT_GT(won, 6.0);
   EXPECT_FALSE(Has(run.trace, "shown", "Canvas/LosePanel", true));
+  // The finished picture is kept, named as the scene names it, and shown on the win card.
+  EXPECT_TRUE(Has(run.trace, "shown", "Canvas/WinPanel/Card/KeptPicture", true));
+  const std::string name = picture.substr(picture.rfind('/') + 1);
+  EXPECT_TRUE(std::any_of(run.trace.begin(), run.trace.end(), [&](const Json& l) {
+    return l.value("analytics", "") == "PictureSaved" && l["params"].value("picture", "") == name;
+  })) << name;
   // No countdown tick after the win panel shows.
   for (const auto& l : run.trace) {
     if (l.contains("text") && l["text"] == "Canvas/TimerBox/Label") {

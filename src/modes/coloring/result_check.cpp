@@ -1,6 +1,7 @@
 #include "modes/coloring/result_check.h"
 
 #include "app/service_access.h"
+#include "modes/coloring/picture_keeper.h"
 #include "platform/engine.h"
 
 namespace tb {
@@ -34,6 +35,7 @@ void ResultCheck::CheckIfComplete() {
   for (const ObjectRef& button : buttons)
     if (SceneObject* o = button.Get()) o->Hide();
   StartRoutine(DelayWinPanel());
+  if (PictureKeeper* keeper = PictureKeeper::Instance.Get()) keeper->PictureCompleted(*this);
 }
 
 Routine ResultCheck::DelayWinPanel() {

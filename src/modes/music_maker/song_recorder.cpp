@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/media/mixer.h"
 #include "platform/media/wav_writer.h"
+#include "platform/numbered_files.h"
 #include "platform/prefs.h"
 
 namespace tb {
@@ -21,37 +22,11 @@ TB_REGISTER_COMPONENT(SongRecorder);
 namespace {
 
 constexpr const char* kFolder = "songs";
-
-// Songs are numbered, so that the newest sorts last whatever the clock says.
-long SongNumber(const std::filesystem::path& file) {
-  const std::string name = file.filename().string();
-  if (name.size() != 15 || name.compare(0, 5, "song-") != 0 || name.compare(11, 4, ".wav") != 0) return -1;
-  long n = 0;
-  for (size_t i = 5; i < 11; ++i) {
-    if (name[i] < '0' || name[i] > '9') return -1;
-    n = n * 10 + (name[i] - '0');
-  }
-  return n;
-}
+const NumberedFiles kSongs{"song", ".wav", "a song"};
 
 }  // namespace
 
-std::vector<std::filesystem::path> SongRecorder::ListSongs(const std::filesystem::path& dir) {
-  std::vector<std::pair<long, std::filesystem::path>> found;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const long n = SongNumber(entry.path());
-    if (n < 0 || !entry.is_regular_file(ec) || entry.is_symlink(ec)) {
-      LogWarning("songs: skipped " + entry.path().filename().string() + ", not a song of this game");
-      continue;
-    }
-    found.emplace_back(n, entry.path());
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<std::filesystem::path> songs;
-  for (auto& [n, path] : found) songs.push_back(std::move(path));
-  return songs;
-}
+std::vector<std::filesystem::path> SongRecorder::ListSongs(const std::filesystem::path& dir) { return kSongs.List(dir); }
 
 void SongRecorder::Start() {
   HideIfSet(recordingCue);
@@ -126,9 +101,7 @@ void SongRecorder::Keep(const std::vector<int16_t>& pcm) {
   bool ok = true;
   if (!std::filesystem::exists(dir, ec)) ok = MakePrivateFolder(dir);
   if (ok) songs = ListSongs(dir);
-  const long next = songs.empty() ? 1 : SongNumber(songs.back()) % 999999 + 1;
-  char name[24];
-  std::snprintf(name, sizeof name, "song-%06ld.wav", next);
+  const std::string name = kSongs.NextName(songs);
   if (!ok || !ReplaceFile(dir / name, WavBytes(pcm.data(), static_cast<int64_t>(pcm.size() / 2)))) {
     LogError("SongRecorder: the song could not be saved in " + std::string(kFolder) + "/");
     notSaved = true;
@@ -138,7 +111,7 @@ void SongRecorder::Keep(const std::vector<int16_t>& pcm) {
   notSaved = false;
   lastFile = std::string(kFolder) + "/" + name;
   songs.push_back(dir / name);
-  for (size_t i = 0; i + kKeptSongs < songs.size(); ++i) std::filesystem::remove(songs[i], ec);
+  NumberedFiles::KeepNewest(songs, kKeptSongs);
 }
 
 void SongRecorder::TogglePlay() {

@@ -58,14 +58,29 @@ void Painter::Draw(double wallTime) {
   }
   drawIndex_ = 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  if (coverIndex_ == 0) {
-    SDL_SetRenderDrawColor(renderer_, 250, 246, 238, 255);
-    SDL_RenderClear(renderer_);
-  }
+  if (coverIndex_ == 0) ClearToPaper();
   for (SceneObject* root : {&engine_.SceneRoot(), &engine_.PersistentRoot()})
     for (const auto& child : root->Children()) DrawObject(*child, 1.0f);
   DrawAds();
   if (++frames_ % 1200 == 0) ClearTextTextures();
+}
+
+void Painter::ClearToPaper() {
+  SDL_SetRenderDrawColor(renderer_, 250, 246, 238, 255);
+  SDL_RenderClear(renderer_);
+}
+
+void Painter::DrawPicture(const SceneObject& o, Vec2 origin, float zoom) {
+  viewOrigin_ = origin;
+  viewZoom_ = zoom;
+  planning_ = false;
+  coverIndex_ = 0;
+  drawIndex_ = 0;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ClearToPaper();
+  DrawObject(o, 1.0f);
+  viewOrigin_ = {};
+  viewZoom_ = 1.0f;
 }
 
 SDL_FRect Painter::CloseButton() const {
@@ -99,6 +114,8 @@ std::array<Vec2, 4> Painter::Corners(const SceneObject& o) {
     Vec2 mid = (c[0] + c[2]) * 0.5f;
     for (auto& p : c) p = mid + (p - mid) * 0.92f;
   }
+  if (viewZoom_ != 1.0f || viewOrigin_.x != 0.0f || viewOrigin_.y != 0.0f)
+    for (auto& p : c) p = (p - viewOrigin_) * viewZoom_;
   return c;
 }
 
@@ -276,9 +293,11 @@ SDL_Surface* Painter::Rasterise(const SpriteAsset& sprite, int w, int h) {
     }
   } else if (!sprite.file.empty()) {
     surface = IMG_Load(sprite.file.c_str());
+  } else if (!sprite.data.empty()) {
+    surface = IMG_Load_RW(SDL_RWFromConstMem(sprite.data.data(), static_cast<int>(sprite.data.size())), 1);
   }
-  if (!surface && !sprite.file.empty() && failed_.insert(sprite.name).second)
-    engine_.Log().Error("the sprite " + sprite.file.string() + " cannot be drawn: " + IMG_GetError());
+  if (!surface && (!sprite.file.empty() || !sprite.data.empty()) && failed_.insert(sprite.name).second)
+    engine_.Log().Error("the sprite " + (sprite.file.empty() ? sprite.name : sprite.file.string()) + " cannot be drawn: " + IMG_GetError());
   return surface;
 }
 
@@ -385,19 +404,19 @@ SDL_FRect Painter::Bounds(const SceneObject& o) {
 void Painter::DrawText(const SceneObject& o, const Text& t, float alpha) {
   Color c = t.color;
   c.a *= alpha;
-  DrawLabel(t.text, Bounds(o), t.fontSize * CanvasScaleFactor(o), c, t.align);
+  DrawLabel(t.text, Bounds(o), t.fontSize * CanvasScaleFactor(o) * viewZoom_, c, t.align);
 }
 
 void Painter::DrawField(const SceneObject& o, const InputField& f, float alpha) {
   SDL_FRect box = Bounds(o);
-  const float pad = 12.0f * CanvasScaleFactor(o);
+  const float pad = 12.0f * CanvasScaleFactor(o) * viewZoom_;
   box = {box.x + pad, box.y + pad, box.w - 2 * pad, box.h - 2 * pad};
   const bool empty = f.text.empty();
   Color c = empty ? Color{0.55f, 0.55f, 0.6f, 1} : f.color;
   c.a *= alpha;
   std::string shown = empty ? f.placeholder : f.text;
   if (f.Focused() && std::fmod(wallTime_, 1.0) < 0.6) shown += "|";
-  DrawLabel(shown, box, f.fontSize * CanvasScaleFactor(o), c, TextAlign::Left, true);
+  DrawLabel(shown, box, f.fontSize * CanvasScaleFactor(o) * viewZoom_, c, TextAlign::Left, true);
 }
 
 SDL_FRect Painter::ViewRect(AdFormat format, AdPosition pos) {

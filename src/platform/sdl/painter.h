@@ -40,6 +40,9 @@ class Painter {
   // Off: every picture and fill is blended and nothing is skipped (the reference the shortcuts
   // must match pixel for pixel).
   void SetShortcuts(bool on) { shortcuts_ = on; }
+  // Draws `o` and its children alone on the paper the screen is cleared to: the screen point
+  // `origin` at the top-left corner, screen pixels scaled by `zoom`.
+  void DrawPicture(const SceneObject& o, Vec2 origin, float zoom);
   // The close button of a full-screen card, in screen pixels.
   SDL_FRect CloseButton() const;
   void DrawQuitHint();
@@ -50,6 +53,7 @@ class Painter {
     SDL_Texture* blended = nullptr;
     SDL_Texture* opaque = nullptr;
   };
+  void ClearToPaper();
   void DrawObject(const SceneObject& o, float alpha);
   bool Skipped();
   std::array<Vec2, 4> Corners(const SceneObject& o);
@@ -89,6 +93,9 @@ class Painter {
   bool planning_ = false;
   int drawIndex_ = 0;
   int coverIndex_ = 0;
+  // Where a picture of one object is drawn: screen point at the top-left, and its scale.
+  Vec2 viewOrigin_{};
+  float viewZoom_ = 1.0f;
 };
 
 // Writes a surface as a PNG.

@@ -1,0 +1,108 @@
+// The drawing module's picture maker: the software renderer on a surface of the object's size in
+// canvas units, so that it works in every backend, headless ones included, with no display.
+#include "platform/ui/picture_drawer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene_object.h"
+#include "platform/sdl/painter.h"
+#include "platform/ui/rect_math.h"
+
+namespace tb::sdl {
+
+namespace {
+
+constexpr int kMaxSide = 4096;
+
+// An SDL stream that appends what is written to a string.
+SDL_RWops* StringWriter(std::string& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    const auto end = static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+    return (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) ? end : -1;
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+    static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+
+// The screen rect of `o` and of everything drawn beneath it.
+ScreenBox DrawnBounds(const SceneObject& o) {
+  ScreenBox all = ScreenBounds(o);
+  for (const auto& child : o.Children()) {
+    if (!child->Shown()) continue;
+    const ScreenBox b = DrawnBounds(*child);
+    const float x1 = std::max(all.x + all.w, b.x + b.w), y1 = std::max(all.y + all.h, b.y + b.h);
+    all.x = std::min(all.x, b.x);
+    all.y = std::min(all.y, b.y);
+    all.w = x1 - all.x;
+    all.h = y1 - all.y;
+  }
+  return all;
+}
+
+std::optional<std::string> DrawPng(Engine& engine, const SceneObject& object) {
+  const float scale = CanvasScaleFactor(object);
+  if (!(scale > 0.0f)) return std::nullopt;
+  const float zoom = 1.0f / scale;
+  const ScreenBox box = ScreenBounds(object);
+  const int w = static_cast<int>(std::lround(box.w * zoom)), h = static_cast<int>(std::lround(box.h * zoom));
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return std::nullopt;
+  // Drawn as the screen draws it, from the screen's own top-left corner, then cut to the
+  // object's rect: the renderer places a turned picture by where it lies on its surface, and
+  // clips one that sticks out past the surface's edge as the screen would.
+  const ScreenBox all = DrawnBounds(object);
+  const int ox = static_cast<int>(std::lround(box.x * zoom)), oy = static_cast<int>(std::lround(box.y * zoom));
+  if (ox < 0 || oy < 0) return std::nullopt;
+  const int bw = std::max(ox + w, static_cast<int>(std::ceil((all.x + all.w) * zoom)));
+  const int bh = std::max(oy + h, static_cast<int>(std::ceil((all.y + all.h) * zoom)));
+  if (bw > kMaxSide || bh > kMaxSide) return std::nullopt;
+  // The screen's own setting, so that a picture is drawn as the screen draws it.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // Counted by SDL_ttf, so a backend's fonts stay open.
+  const bool fonts = TTF_Init() == 0;
+  std::optional<std::string> png;
+  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = whole && picture ? SDL_CreateSoftwareRenderer(whole) : nullptr;
+  if (renderer) {
+    {
+      Painter painter(engine, renderer);
+      if (fonts) painter.LoadFont();
+      painter.DrawPicture(object, {0.0f, 0.0f}, zoom);
+    }
+    SDL_RenderPresent(renderer);
+    SDL_DestroyRenderer(renderer);
+    SDL_Rect cut{ox, oy, w, h};
+    SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
+    std::string bytes;
+    if (SDL_BlitSurface(whole, &cut, picture, nullptr) == 0)
+      if (SDL_RWops* rw = StringWriter(bytes); rw && IMG_SavePNG_RW(picture, rw, 1) == 0) png = std::move(bytes);
+  }
+  if (picture) SDL_FreeSurface(picture);
+  if (whole) SDL_FreeSurface(whole);
+  if (fonts) TTF_Quit();
+  return png;
+}
+
+[[maybe_unused]] const bool kRegistered = RegisterPictureDrawer(DrawPng);
+
+}  // namespace
+
+}  // namespace tb::sdl

@@ -1,0 +1,24 @@
+#pragma once
+// Pictures of what the screen shows, made without a screen: an object and its children drawn
+// alone, one pixel a canvas unit, on the paper colour the screen is cleared to. The drawing
+// module registers itself at start-up; a build without one makes no pictures.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tb {
+
+class Engine;
+class SceneObject;
+
+using PictureDrawer = std::function<std::optional<std::string>(Engine&, const SceneObject&)>;
+bool RegisterPictureDrawer(PictureDrawer drawer);
+
+// The PNG file of `object` as it is drawn now; nullopt when nothing here draws or drawing failed.
+std::optional<std::string> DrawPicturePng(Engine& engine, const SceneObject& object);
+
+// Width and height from a PNG file's header; false when the bytes do not begin as a PNG does.
+bool PngSize(std::string_view bytes, int& width, int& height);
+
+}  // namespace tb
