@@ -252,6 +252,9 @@ int Run(int argc, char** argv) {
     if (seed) options.seed = *seed;
     // A window is a real device: its internet check really asks the internet.
     options.simulateInternet = headless;
+    // A window's frames never wait on the disk; a headless run writes where it is asked, so that
+    // its trace is the same every time.
+    options.writerThread = !headless;
     options.online = !offline && !(script && script->online && !*script->online);
     const std::string first = FirstScene(assets);
     options.sceneTemplates = std::make_shared<tb::SceneTemplates>();

@@ -131,6 +131,13 @@ void JsonLinesFile::Close() {
 }
 
 bool JsonLinesFile::Open(const std::filesystem::path& file, Logger& log, std::string_view what) {
+  std::string warning;
+  const bool opened = Open(file, what, warning);
+  if (!warning.empty()) log.Warning(warning);
+  return opened;
+}
+
+bool JsonLinesFile::Open(const std::filesystem::path& file, std::string_view what, std::string& warning) {
   Close();
   std::error_code ec;
   MakePrivateFolder(file.parent_path());
@@ -146,13 +153,13 @@ bool JsonLinesFile::Open(const std::filesystem::path& file, Logger& log, std::st
     SyncFolder(file.parent_path(), fs_);
     return true;
   }
-  CutTornTail(log, what);
+  CutTornTail(what, warning);
   return true;
 }
 
 // A process killed inside a write may have left part of a record: the file is cut back to its
 // last whole line, so that it holds whole records only.
-void JsonLinesFile::CutTornTail(Logger& log, std::string_view what) {
+void JsonLinesFile::CutTornTail(std::string_view what, std::string& warning) {
   const off_t end = fs_.Size(fd_);
   if (end <= 0) return;
   char last = '\n';
@@ -173,8 +180,8 @@ void JsonLinesFile::CutTornTail(Logger& log, std::string_view what) {
   }
   if (fs_.Truncate(fd_, keep) != 0) return;
   fs_.SyncAll(fd_);
-  log.Warning("the " + std::string(what) + " " + file_.string() + " ended in a partial record (" +
-              std::to_string(end - keep) + " bytes); it was removed");
+  warning = "the " + std::string(what) + " " + file_.string() + " ended in a partial record (" +
+            std::to_string(end - keep) + " bytes); it was removed";
 }
 
 bool JsonLinesFile::Append(std::string_view record) {

@@ -65,6 +65,8 @@ class JsonLinesFile {
   // off, so that the next one starts on its own line, with a warning naming `what` in `log`.
   // False when the file cannot be opened; errno tells why.
   bool Open(const std::filesystem::path& file, Logger& log, std::string_view what);
+  // The same, off the main thread: the warning about a torn record goes to `warning` instead.
+  bool Open(const std::filesystem::path& file, std::string_view what, std::string& warning);
   bool IsOpen() const { return fd_ >= 0; }
   // Empty while closed.
   const std::filesystem::path& File() const { return file_; }
@@ -74,7 +76,7 @@ class JsonLinesFile {
   void Close();
 
  private:
-  void CutTornTail(Logger& log, std::string_view what);
+  void CutTornTail(std::string_view what, std::string& warning);
 
   FileSystem& fs_;
   std::filesystem::path file_;

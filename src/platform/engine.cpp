@@ -38,6 +38,7 @@ Engine::Engine(EngineOptions options)
       scheduler_(*this),
       sceneTemplates_(options_.sceneTemplates ? options_.sceneTemplates : std::make_shared<SceneTemplates>()) {
   gCurrent = this;
+  if (options_.writerThread) writer_.StartThread();
   rng_.Seed(options_.seed);
   screen_.Resize(options_.screenWidth, options_.screenHeight);
   net_.SetReachable(options_.online);
@@ -62,9 +63,11 @@ Engine::~Engine() {
   persistentRoot_.reset();
   destroyed_.clear();
   prefs_.Flush();
+  writer_.Drain();
   events_.reset();
-  // Services in reverse order of creation.
+  // Services in reverse order of creation; each hands its last writes to the disk.
   for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+  writer_.Drain();
   gCurrent = previous_;
 }
 
@@ -84,6 +87,7 @@ void Engine::Frame() {
   if (!paused_) events_->Dispatch();
   if (!paused_) scheduler_.RunDue();
   now_ = FrameTime();
+  writer_.Deliver();
   const double dt = paused_ ? 0.0 : options_.frameSeconds;
   AdvanceSystems(dt);
   if (!pendingScene_.empty()) {

@@ -16,6 +16,8 @@
 #include "platform/assets.h"
 #include "platform/backend.h"
 #include "platform/component.h"
+#include "platform/durable_file.h"
+#include "platform/durable_writer.h"
 #include "platform/id_pool.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -72,6 +74,11 @@ struct EngineOptions {
   std::filesystem::path deploymentSettingsFile;
   // Parsed scene files; null gives the engine a cache of its own.
   std::shared_ptr<SceneTemplates> sceneTemplates;
+  // The data folder's file system; null: the machine's (a test or benchmark puts in a fake).
+  FileSystem* fileSystem = nullptr;
+  // Durable writes on a thread of their own, so that a slow disk never holds a frame (a window
+  // run); false: each is carried out where it is asked for, the same in every run (headless).
+  bool writerThread = false;
 };
 
 class Engine {
@@ -89,7 +96,7 @@ class Engine {
   //  1. Start() of components that need it;
   //  2. input events are dispatched;
   //  3. routines and delayed calls that are due resume, in deadline order;
-  //  4. tweens and animators advance;
+  //  4. durable writes that finished report back; tweens and animators advance;
   //  5. a requested scene load is carried out;
   //  6. preference changes are flushed; the frame is drawn.
   void Frame();
@@ -143,6 +150,9 @@ class Engine {
 
   // ---- services ----
   PreferenceStore& Prefs() { return prefs_; }
+  // Where preferences, records and install ids are written, one after another.
+  DurableWriter& Writer() { return writer_; }
+  FileSystem& Files() { return options_.fileSystem ? *options_.fileSystem : SystemFileSystem(); }
   Logger& Log() { return log_; }
   Tracer& Trace() { return trace_; }
   RandomSource& Rng() { return rng_; }
@@ -211,6 +221,8 @@ class Engine {
   ProcessState process_;
   Logger log_;
   Tracer trace_;
+  // Outlives the preferences and the services that queue writes; reports through the log and trace.
+  DurableWriter writer_;
   PreferenceStore prefs_;
   RandomSource rng_;
   ScreenService screen_;

@@ -25,7 +25,7 @@ void PreferenceStore::Open(const std::filesystem::path& dataDir) {
   if (!std::filesystem::exists(file_, ec)) return;
   std::string problem;
   {
-    const std::optional<std::string> text = ReadFile(file_);
+    const std::optional<std::string> text = ReadFile(file_, 1 << 24, engine_.Files());
     if (!text) {
       problem = "cannot be read";
     } else {
@@ -82,6 +82,8 @@ void PreferenceStore::SetInt(std::string_view key, int32_t value) {
 }
 
 void PreferenceStore::Forget() {
+  // A flush still queued would bring the file back.
+  engine_.Writer().Drain();
   values_.clear();
   dirty_ = false;
   if (file_.empty()) return;
@@ -97,16 +99,16 @@ bool PreferenceStore::Flush() {
   }
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [k, v] : values_) j[k] = v;
-  if (!ReplaceFile(file_, j.dump(2) + "\n")) {
-    // Tried again every frame while it fails (a full disk): said once, not every frame.
-    if (!failing_) engine_.Log().Error("the preferences could not be written to " + file_.string());
-    failing_ = true;
-    return false;
-  }
-  if (failing_) engine_.Log().Info("the preferences are written to " + file_.string() + " again");
-  failing_ = false;
   dirty_ = false;
-  return true;
+  auto write = ReplaceFileWork(engine_.Files(), file_, j.dump(2) + "\n", "the preferences could not be written to ");
+  auto written = [this](const WriteOutcome& outcome) {
+    failures_.Report(engine_.Log(), outcome, "the preferences are written to " + file_.string() + " again");
+    // Tried again at the next frame's flush.
+    if (!outcome.ok) dirty_ = true;
+  };
+  // A newer copy of the file takes the place of one still waiting last in the queue.
+  engine_.Writer().Queue(std::move(write), std::move(written), this);
+  return engine_.Writer().Threaded() || !failures_.Failing();
 }
 
 }  // namespace tb

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/durable_writer.h"
+
 namespace tb {
 
 class Engine;
@@ -27,11 +29,15 @@ class PreferenceStore {
   void SetInt(std::string_view key, int32_t value);
   bool HasKey(std::string_view key) const;
 
-  // Writes the values when they changed since the last flush: temp file, fsync, rename, fsync
-  // of the folder. Returns false (and logs an error) when writing failed.
+  // Hands the values to the engine's durable writer when they changed since the last flush: temp
+  // file, fsync, rename, fsync of the folder. A failed write is logged once (and once more when
+  // writing works again) and tried again at the next frame's flush. Returns false when the write
+  // failed; with a writer thread the outcome comes later, and it returns true.
   bool Flush();
+  // Changed since the last flush.
   bool Dirty() const { return dirty_; }
-  // Every key reads as never written again, and the file is deleted.
+  // Every key reads as never written again, and the file is deleted once the writes queued
+  // before are done.
   void Forget();
   const std::filesystem::path& File() const { return file_; }
 
@@ -40,8 +46,7 @@ class PreferenceStore {
   std::filesystem::path file_;
   std::map<std::string, int32_t, std::less<>> values_;
   bool dirty_ = false;
-  // The last flush failed; its error was logged.
-  bool failing_ = false;
+  FailureLog failures_;
 };
 
 }  // namespace tb

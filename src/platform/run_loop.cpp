@@ -37,6 +37,8 @@ bool RunLoop::Continues() const {
 void RunLoop::End() {
   over_ = true;
   engine_.Prefs().Flush();
+  // The run's last records and preferences are on disk, and traced, before it returns.
+  engine_.Writer().Drain();
 }
 
 bool RunLoop::Step() {

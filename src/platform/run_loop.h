@@ -25,7 +25,8 @@ class RunLoop {
   double stopAt = std::numeric_limits<double>::infinity();
 
   // Runs the frames due now: one for a backend without real time, as many as real time asks for
-  // (at most a few) in a window. Returns false once the run is over; preferences are then flushed.
+  // (at most a few) in a window. Returns false once the run is over; preferences are then flushed and every
+  // durable write is done.
   bool Step();
   // Steps until the run is over. In a browser it hands the steps to the page's animation frames
   // and does not return.

@@ -78,7 +78,7 @@ void CheckName(const std::string& name, const char* what) {
 
 }  // namespace
 
-AnalyticsStore::AnalyticsStore(Engine& engine) : engine_(engine) {
+AnalyticsStore::AnalyticsStore(Engine& engine) : engine_(engine), file_(engine.Files()) {
   LoadInstallId();
   OpenFile();
   engine_.AddSystem(this);
@@ -88,6 +88,8 @@ AnalyticsStore::~AnalyticsStore() {
   engine_.RemoveSystem(this);
   WaitForDependencyChecks();
   if (collectionEnabled_) WriteHeld();
+  // The writer uses the file until its last record is on disk.
+  engine_.Writer().Drain();
 }
 
 void AnalyticsStore::Advance(double, double) {
@@ -126,7 +128,7 @@ void AnalyticsStore::LoadInstallId() {
   const std::filesystem::path file = dir / kInstallIdFileName;
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
-    std::string text = ReadFile(file, 1024).value_or("");
+    std::string text = ReadFile(file, 1024, engine_.Files()).value_or("");
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (LooksLikeInstallId(text)) {
       installId_ = text;
@@ -136,17 +138,32 @@ void AnalyticsStore::LoadInstallId() {
   }
   installId_ = MakeInstallId();
   MakePrivateFolder(dir);
-  if (!ReplaceFile(file, installId_ + "\n"))
-    engine_.Log().Error("could not write the analytics install id to " + file.string());
+  engine_.Writer().Queue(
+      ReplaceFileWork(engine_.Files(), file, installId_ + "\n", "could not write the analytics install id to "),
+      [this](const WriteOutcome& outcome) {
+        if (!outcome.ok) engine_.Log().Error(outcome.problem);
+      });
 }
 
 void AnalyticsStore::OpenFile() {
   const std::filesystem::path& dir = engine_.DataDir();
   if (dir.empty()) return;
-  const std::filesystem::path file = dir / kFileName;
-  if (!file_.Open(file, engine_.Log(), "analytics file"))
-    engine_.Log().Error("could not open the analytics file " + file.string() + ": " + std::strerror(errno) +
-                        "; events are kept in memory only");
+  path_ = dir / kFileName;
+  engine_.Writer().Queue(
+      [this, file = path_] {
+        WriteOutcome outcome;
+        outcome.ok = file_.Open(file, "analytics file", outcome.warning);
+        if (!outcome.ok)
+          outcome.problem = "could not open the analytics file " + file.string() + ": " +
+                            std::generic_category().message(errno) + "; events are kept in memory only";
+        return outcome;
+      },
+      [this](const WriteOutcome& outcome) {
+        if (!outcome.warning.empty()) engine_.Log().Warning(outcome.warning);
+        if (outcome.ok) return;
+        engine_.Log().Error(outcome.problem);
+        path_.clear();
+      });
 }
 
 void AnalyticsStore::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) {
@@ -243,27 +260,40 @@ void AnalyticsStore::LogEvent(const std::string& name, const std::vector<Analyti
 }
 
 void AnalyticsStore::Append(const std::string& line, const std::string& event) {
-  std::lock_guard lock(recordsMutex_);
-  records_.push_back(line);
-  if (!file_.IsOpen()) return;
-  if (file_.Append(line)) {
-    if (reportedWriteError_) engine_.Log().Info("analytics records are written to " + file_.File().string() + " again");
-    reportedWriteError_ = false;
-    Tracer& trace = engine_.Trace();
-    if (trace.Active()) trace.Write({{"stored", "analytics"}, {"event", event}});
-    return;
+  {
+    std::lock_guard lock(recordsMutex_);
+    records_.push_back(line);
   }
-  if (!reportedWriteError_) {
-    reportedWriteError_ = true;
-    engine_.Log().Error("could not write an analytics record to " + file_.File().string() + ": " + std::strerror(errno));
-  }
+  if (path_.empty()) return;
+  engine_.Writer().Queue(
+      [this, line] {
+        WriteOutcome outcome;
+        // A file that never opened takes nothing; its failure was logged then.
+        if (!file_.IsOpen()) return outcome;
+        outcome.ok = file_.Append(line);
+        if (!outcome.ok)
+          outcome.problem = "could not write an analytics record to " + file_.File().string() + ": " +
+                            std::generic_category().message(errno);
+        return outcome;
+      },
+      [this, event](const WriteOutcome& outcome) { Written(outcome, event); });
+}
+
+void AnalyticsStore::Written(const WriteOutcome& outcome, const std::string& event) {
+  failures_.Report(engine_.Log(), outcome, "analytics records are written to " + path_.string() + " again");
+  if (!outcome.ok) return;
+  Tracer& trace = engine_.Trace();
+  if (trace.Active()) trace.Write({{"stored", "analytics"}, {"event", event}});
 }
 
 void AnalyticsStore::ResetAnalyticsData() {
   held_.clear();
   dropped_ = 0;
+  // What is queued reaches the file before it goes, and the writer is done with it.
+  engine_.Writer().Drain();
   std::lock_guard lock(recordsMutex_);
   records_.clear();
+  path_.clear();
   file_.Close();
   installId_ = MakeInstallId();
   const std::filesystem::path& dir = engine_.DataDir();

@@ -1,7 +1,8 @@
 #pragma once
 // The local analytics store: the stand-in behind the analytics SDK interface. Every event becomes
 // one JSON line (UTC time, install id, event name, parameters in order) appended to
-// analytics.jsonl in the data folder, and is on disk before the log call returns. While collection
+// analytics.jsonl in the data folder through the engine's durable writer, and counts as stored
+// (its `stored` trace line) once it is on disk, synced. While collection
 // is off (before consent and before the game enables it) events are only held in memory, at most
 // kMaxHeldEvents of them (the oldest dropped first), and written in order once it is switched on;
 // nothing is written while it is off. The install id is random, made once per install and kept
@@ -63,15 +64,17 @@ class AnalyticsStore : public AnalyticsSdk, public FrameSystem {
 
   const std::string& InstallId() const { return installId_; }
   // Empty when records are kept in memory only.
-  const std::filesystem::path& File() const { return file_.File(); }
+  const std::filesystem::path& File() const { return path_; }
   // The lines this store has written since it was made, without their line ends.
   std::vector<std::string> Records() const;
 
  private:
   void OpenFile();
   void LoadInstallId();
-  // Writes one record; the `stored` trace line marks it durable.
+  // Queues one record; its `stored` trace line marks it durable.
   void Append(const std::string& line, const std::string& event);
+  // A record's outcome from the writer, on the main thread.
+  void Written(const WriteOutcome& outcome, const std::string& event);
   void WriteHeld();
 
   struct HeldEvent {
@@ -83,8 +86,11 @@ class AnalyticsStore : public AnalyticsSdk, public FrameSystem {
   size_t dropped_ = 0;
 
   Engine& engine_;
+  // Touched by the durable writer only, while it has writes of this store queued.
   JsonLinesFile file_;
-  bool reportedWriteError_ = false;
+  // The file records go to, empty while they stay in memory (main thread).
+  std::filesystem::path path_;
+  FailureLog failures_;
   std::string installId_;
   mutable std::mutex recordsMutex_;
   std::vector<std::string> records_;

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -36,12 +35,13 @@ std::string RandomInstallId() {
 
 }  // namespace
 
-AttributionStore::AttributionStore(Engine& engine) : engine_(engine) {
+AttributionStore::AttributionStore(Engine& engine) : engine_(engine), lines_(engine.Files()) {
   if (!engine_.DataDir().empty()) file_ = engine_.DataDir() / kFileName;
   LoadOrMakeInstallId();
 }
 
-AttributionStore::~AttributionStore() = default;
+// The writer uses the file until its last record is on disk.
+AttributionStore::~AttributionStore() { engine_.Writer().Drain(); }
 
 void AttributionStore::LoadOrMakeInstallId() {
   if (file_.empty()) {
@@ -49,7 +49,7 @@ void AttributionStore::LoadOrMakeInstallId() {
     return;
   }
   const std::filesystem::path idFile = engine_.DataDir() / kInstallIdFileName;
-  std::string existing = ReadFile(idFile, 1024).value_or("");
+  std::string existing = ReadFile(idFile, 1024, engine_.Files()).value_or("");
   if (const size_t end = existing.find('\n'); end != std::string::npos) existing.resize(end);
   if (IsInstallId(existing)) {
     installId_ = existing;
@@ -57,20 +57,16 @@ void AttributionStore::LoadOrMakeInstallId() {
   }
   installId_ = RandomInstallId();
   MakePrivateFolder(engine_.DataDir());
-  if (!ReplaceFile(idFile, installId_ + "\n"))
-    engine_.Log().Error("attribution store: cannot write " + idFile.string() + ": " + std::strerror(errno));
-}
-
-// Opened at the first record, so that a game that earns nothing writes no file.
-bool AttributionStore::OpenFile() {
-  if (lines_.IsOpen()) return true;
-  if (lines_.Open(file_, engine_.Log(), "attribution file")) return true;
-  engine_.Log().Error("attribution store: cannot open " + file_.string() + ": " + std::strerror(errno));
-  return false;
+  engine_.Writer().Queue(ReplaceFileWork(engine_.Files(), idFile, installId_ + "\n", "attribution store: cannot write "),
+      [this](const WriteOutcome& outcome) {
+        if (!outcome.ok) engine_.Log().Error(outcome.problem);
+      });
 }
 
 void AttributionStore::ForgetMe() {
   records_.clear();
+  // What is queued reaches the file before it goes, and the writer is done with it.
+  engine_.Writer().Drain();
   lines_.Close();
   installId_ = RandomInstallId();
   if (file_.empty()) return;
@@ -94,28 +90,38 @@ void AttributionStore::LogAdRevenue(const AdRevenueRecord& record) {
   line["additionalParameters"] = nlohmann::ordered_json::object();
   for (const auto& [key, value] : record.additionalParameters) line["additionalParameters"][key] = value;
 
-  // Stored first, traced after: a traced record was already on disk.
-  bool stored = false;
-  if (!file_.empty() && OpenFile()) {
-    stored = lines_.Append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    // A full disk fails every record: said once, and once more when writing works again.
-    if (!stored && !failing_) engine_.Log().Error("attribution store: cannot write " + file_.string() + ": " + std::strerror(errno));
-    if (stored && failing_) engine_.Log().Info("attribution store: writing to " + file_.string() + " again");
-    failing_ = !stored;
+  // The moment the game logs the record; its `stored` line comes once it is on disk.
+  Tracer& trace = engine_.Trace();
+  if (trace.Active()) {
+    nlohmann::json pairs = nlohmann::json::array();
+    for (const auto& [key, value] : record.additionalParameters) pairs.push_back({key, value});
+    trace.Write({{"attribution",
+                  {{"monetizationNetwork", record.monetizationNetwork},
+                   {"mediationNetwork", record.mediationNetwork},
+                   {"revenue", record.revenue},
+                   {"currency", record.currency},
+                   {"additionalParameters", pairs}}}});
   }
 
-  Tracer& trace = engine_.Trace();
-  if (!trace.Active()) return;
-  nlohmann::json pairs = nlohmann::json::array();
-  for (const auto& [key, value] : record.additionalParameters) pairs.push_back({key, value});
-  trace.Write({{"attribution",
-                {{"monetizationNetwork", record.monetizationNetwork},
-                 {"mediationNetwork", record.mediationNetwork},
-                 {"revenue", record.revenue},
-                 {"currency", record.currency},
-                 {"additionalParameters", pairs}}}});
-  if (stored)
-    trace.Write({{"stored", "attribution"}, {"monetizationNetwork", record.monetizationNetwork}, {"revenue", record.revenue}});
+  if (file_.empty()) return;
+  auto write = [this, file = file_, text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)] {
+    WriteOutcome outcome;
+    if (!lines_.IsOpen() && !lines_.Open(file, "attribution file", outcome.warning)) {
+      outcome.problem = "attribution store: cannot open " + file.string() + ": " + std::generic_category().message(errno);
+      return outcome;
+    }
+    outcome.ok = lines_.Append(text);
+    if (!outcome.ok)
+      outcome.problem = "attribution store: cannot write " + file.string() + ": " + std::generic_category().message(errno);
+    return outcome;
+  };
+  auto written = [this, network = record.monetizationNetwork, revenue = record.revenue](const WriteOutcome& outcome) {
+    failures_.Report(engine_.Log(), outcome, "attribution store: writing to " + file_.string() + " again");
+    Tracer& trace = engine_.Trace();
+    if (outcome.ok && trace.Active())
+      trace.Write({{"stored", "attribution"}, {"monetizationNetwork", network}, {"revenue", revenue}});
+  };
+  engine_.Writer().Queue(std::move(write), std::move(written));
 }
 
 }  // namespace tb

@@ -1,7 +1,8 @@
 #pragma once
 // The local attribution store: the stand-in behind the attribution SDK interface. Each ad-revenue
-// record is appended as one JSON line to attribution.jsonl in the data folder and made durable
-// before LogAdRevenue returns; with no data folder the records live in memory only. Each record
+// record is appended as one JSON line to attribution.jsonl in the data folder through the engine's
+// durable writer, and counts as stored (its `stored` trace line) once it is on disk, synced; with no
+// data folder the records live in memory only. Each record
 // carries an install id that is random (never a device id) and kept in the data folder. A record
 // torn by a kill is cut off when the file is next opened.
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "platform/attribution_sdk.h"
 #include "platform/durable_file.h"
+#include "platform/durable_writer.h"
 
 namespace tb {
 
@@ -35,13 +37,14 @@ class AttributionStore : public AttributionSdk {
   const std::string& InstallId() const { return installId_; }
 
  private:
-  bool OpenFile();
   void LoadOrMakeInstallId();
 
   Engine& engine_;
   std::filesystem::path file_;
+  // Opened at the first record, so that a game that earns nothing writes no file. Touched by the
+  // durable writer only, while it has writes of this store queued.
   JsonLinesFile lines_;
-  bool failing_ = false;
+  FailureLog failures_;
   std::string installId_;
   std::vector<AdRevenueRecord> records_;
 };

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/killed_child.h"
 #include "test_support.h"
 
 namespace tb {
@@ -221,30 +222,19 @@ TEST(AnalyticsStoreDurability, AChildKilledAtRandomMomentsLosesNoLoggedEventAndL
   std::set<int> acknowledged;
   constexpr int kRounds = 12;
   for (int round = 0; round < kRounds; ++round) {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(pipeFds[0]);
-      Engine engine(testing::WithData(dir.path));
-      AnalyticsSdk& sdk = Analytics(engine);
-      sdk.SetAnalyticsCollectionEnabled(true);
-      for (int seq = round * 1000000;; ++seq) {
-        // Records of varying length, some longer than a memory page.
-        sdk.LogEvent("durability_probe", {{"seq", static_cast<double>(seq)}, {"pad", std::string(seq % 5000, 'x')}});
-        if (::write(pipeFds[1], &seq, sizeof seq) != sizeof seq) ::_exit(3);
-      }
-    }
-    ::close(pipeFds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with status " << status;
-    int seq;
-    while (::read(pipeFds[0], &seq, sizeof seq) == sizeof seq) acknowledged.insert(seq);
-    ::close(pipeFds[0]);
+    const testing::KilledChild child =
+        testing::KillChildAfter(std::chrono::microseconds(pause(rng)), [&](const auto& report) {
+          Engine engine(testing::WithData(dir.path));
+          AnalyticsSdk& sdk = Analytics(engine);
+          sdk.SetAnalyticsCollectionEnabled(true);
+          for (int seq = round * 1000000;; ++seq) {
+            // Records of varying length, some longer than a memory page.
+            sdk.LogEvent("durability_probe", {{"seq", static_cast<double>(seq)}, {"pad", std::string(seq % 5000, 'x')}});
+            report(seq);
+          }
+        });
+    ASSERT_TRUE(child.killed) << "the child ended on its own with status " << child.status;
+    acknowledged.insert(child.reported.begin(), child.reported.end());
 
     std::set<int> onDisk;
     for (const std::string& line : WholeLines(ReadAll(dir.path / AnalyticsStore::kFileName))) {
