@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -35,6 +37,30 @@ struct TestEngine {
   }
   Engine engine;
 };
+
+// Engine options with the random seed `seed`.
+inline EngineOptions Seeded(uint64_t seed) {
+  EngineOptions options;
+  options.seed = seed;
+  return options;
+}
+
+// Runs frames until the next one starts at `seconds`: everything due earlier has run, and a call
+// made now acts at `seconds`.
+inline void RunTo(TestEngine& t, double seconds) {
+  while (t.engine.FrameTime() < seconds - 1e-9) t.engine.Frame();
+}
+
+// The whole content of `file`, empty when it cannot be read.
+inline std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The one shipped scene laid out for a landscape screen.
+inline bool IsLandscapeScene(const std::string& scene) { return scene == "MusicGameplayLandscape"; }
 
 // A fresh folder of its own under the system's temp folder, removed with its contents when the
 // test ends; unique even when tests run in parallel.

@@ -10,10 +10,10 @@ namespace tb {
 TB_REGISTER_COMPONENT(MusicKeyboardHandler);
 
 namespace {
-constexpr double kMenuLoadWaitSeconds = 0.0;
+constexpr double kKeyboardMenuLoadWaitSeconds = 0.0;
 }  // namespace
 
-MusicKeyboardHandler::MusicKeyboardHandler() : GameplayController(kMenuLoadWaitSeconds) {}
+MusicKeyboardHandler::MusicKeyboardHandler() : GameplayController(kKeyboardMenuLoadWaitSeconds) {}
 
 void MusicKeyboardHandler::Describe(TypeBuilder<MusicKeyboardHandler>& t) {
   using H = MusicKeyboardHandler;

@@ -8,10 +8,10 @@ namespace tb {
 TB_REGISTER_COMPONENT(MusicMemoryGameHandler);
 
 namespace {
-constexpr double kMenuLoadWaitSeconds = 0.0;
+constexpr double kMemoryMenuLoadWaitSeconds = 0.0;
 }  // namespace
 
-MusicMemoryGameHandler::MusicMemoryGameHandler() : GameplayController(kMenuLoadWaitSeconds) {}
+MusicMemoryGameHandler::MusicMemoryGameHandler() : GameplayController(kMemoryMenuLoadWaitSeconds) {}
 
 void MusicMemoryGameHandler::Describe(TypeBuilder<MusicMemoryGameHandler>& t) {
   using H = MusicMemoryGameHandler;

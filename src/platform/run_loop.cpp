@@ -13,7 +13,7 @@ namespace tb {
 namespace {
 // After a stall (a dragged window, a debugger) the game skips ahead rather than racing.
 constexpr int kMostFramesAStep = 4;
-constexpr double kEpsilon = 1e-9;
+constexpr double kStopEpsilon = 1e-9;
 }  // namespace
 
 RunLoop::RunLoop(Engine& engine, Backend& backend) : engine_(engine), backend_(backend) {
@@ -31,7 +31,7 @@ RunLoop::~RunLoop() {
 }
 
 bool RunLoop::Continues() const {
-  return !backend_.QuitRequested() && engine_.FrameTime() < stopAt - kEpsilon;
+  return !backend_.QuitRequested() && engine_.FrameTime() < stopAt - kStopEpsilon;
 }
 
 void RunLoop::End() {

@@ -10,7 +10,7 @@
 namespace tb {
 
 namespace {
-constexpr double kEpsilon = 1e-9;
+constexpr double kDeadlineEpsilon = 1e-9;
 }
 
 void WaitAwaiter::await_suspend(Routine::Handle h) const {
@@ -131,7 +131,7 @@ void Scheduler::RunDue() {
   const uint64_t frame = engine_.FrameIndex();
   due_.clear();
   std::vector<Entry> notYet;
-  while (!queue_.empty() && queue_.top().deadline <= frameTime + kEpsilon) {
+  while (!queue_.empty() && queue_.top().deadline <= frameTime + kDeadlineEpsilon) {
     Entry e = queue_.top();
     queue_.pop();
     if (e.minFrame > frame)

@@ -9,13 +9,11 @@ namespace tb {
 namespace {
 
 using testing::AdHarness;
+using testing::Call;
+using testing::kBanner;
+using testing::kInter;
+using testing::kMrec;
 using Strings = std::vector<std::string>;
-
-constexpr const char* kInter = "e2b9f4170c6d3a58";
-constexpr const char* kBanner = "5d1e8c3a9f0b7e24";
-constexpr const char* kMrec = "a47c02e9d5b18f63";
-
-std::string Call(const std::string& op, const std::string& unit) { return op + " " + unit; }
 
 std::string Panel(const std::string& name, const std::string& component, bool shown = false) {
   return R"({"name": ")" + name + R"(", "shown": )" + (shown ? "true" : "false") + R"(, "components": [{"type": ")" +

@@ -17,6 +17,16 @@
 
 namespace tb::testing {
 
+// The ad unit ids a mediation handler starts with.
+constexpr const char* kInter = "e2b9f4170c6d3a58";
+constexpr const char* kRewarded = "1f83d6a2b7e05c9d";
+constexpr const char* kAppOpen = "9c0a5e7d3b41f826";
+constexpr const char* kBanner = "5d1e8c3a9f0b7e24";
+constexpr const char* kMrec = "a47c02e9d5b18f63";
+
+// A call the scripted SDK records for one ad unit.
+inline std::string Call(const std::string& op, const std::string& unit) { return op + " " + unit; }
+
 struct LoggedEvent {
   std::string name;
   std::vector<AnalyticsParam> params;

@@ -13,15 +13,13 @@ namespace tb {
 namespace {
 
 using testing::AdHarness;
+using testing::Call;
+using testing::kBanner;
+using testing::kInter;
+using testing::kMrec;
+using testing::kAppOpen;
+using testing::kRewarded;
 using Strings = std::vector<std::string>;
-
-constexpr const char* kInter = "e2b9f4170c6d3a58";
-constexpr const char* kRewarded = "1f83d6a2b7e05c9d";
-constexpr const char* kAppOpen = "9c0a5e7d3b41f826";
-constexpr const char* kBanner = "5d1e8c3a9f0b7e24";
-constexpr const char* kMrec = "a47c02e9d5b18f63";
-
-std::string Call(const std::string& op, const std::string& unit) { return op + " " + unit; }
 
 // The start-up calls with no stored consent and the default audience of the deployment settings.
 Strings StartCalls(Strings then = {}) {

@@ -9,13 +9,6 @@ namespace {
 
 Component& Only(TestEngine& t, const std::string& path) { return *t.Obj(path).Components().front(); }
 
-std::string Splash() {
-  Json splash{{"type", "MusicPreSplash"}, {"loadingPanel", "Canvas/Loading"}, {"consentsPanel", "Canvas/Consent"}};
-  return SceneText(Json::array({AdsObject(), Node("Canvas", true, Json::array(),
-                                                  Json::array({Node("Consent", false), Node("Loading", false)})),
-                                Node("Splash", true, Json::array({splash}))}));
-}
-
 // From the first launch through the menu into the landscape music maker and back.
 TEST(AppFlow, ALandscapeMusicMakerVisitReturnsToAPortraitMenuOnItsPreMenuPanel) {
   TestEngine t(Offline());

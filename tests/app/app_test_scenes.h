@@ -34,6 +34,13 @@ inline Json AdsObject() { return Node("Ads", true, Json::array({{{"type", "Media
 
 inline std::string SceneText(const Json& objects) { return Json{{"objects", objects}}.dump(); }
 
+// The first scene: the ad service and the pre-splash with its hidden consent and loading panels.
+inline std::string Splash() {
+  Json canvas = Node("Canvas", true, Json::array(), Json::array({Node("Consent", false), Node("Loading", false)}));
+  Json splash{{"type", "MusicPreSplash"}, {"loadingPanel", "Canvas/Loading"}, {"consentsPanel", "Canvas/Consent"}};
+  return SceneText(Json::array({AdsObject(), canvas, Node("Splash", true, Json::array({splash}))}));
+}
+
 // A scene that only marks that it was reached.
 inline std::string StubScene() { return SceneText(Json::array({AnalyticsObject(), Node("Stub")})); }
 

@@ -17,12 +17,6 @@ namespace {
 constexpr const char* kSplash = "PreSplash";
 constexpr const char* kConsent = "Canvas/Consent";
 
-std::string Splash() {
-  Json canvas = Node("Canvas", true, Json::array(), Json::array({Node("Consent", false), Node("Loading", false)}));
-  Json splash{{"type", "MusicPreSplash"}, {"loadingPanel", "Canvas/Loading"}, {"consentsPanel", kConsent}};
-  return SceneText(Json::array({AdsObject(), canvas, Node("Splash", true, Json::array({splash}))}));
-}
-
 // The first scene over a given ad SDK, launched with "ConsentAd" absent (a fresh install) or set.
 struct Launch {
   using MakeSdk = std::function<std::unique_ptr<AdMediationSdk>(Engine&)>;

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/scene_object.h"
+#include "test_support.h"
 
 namespace tb::testing {
 namespace {
@@ -20,8 +21,6 @@ struct Route {
   std::optional<int> arg;
   const char* to;
 };
-
-bool IsLandscapeScene(const std::string& scene) { return scene == "MusicGameplayLandscape"; }
 
 void PrintTo(const Route& r, std::ostream* os) {
   *os << r.from << " " << r.op << (r.arg ? "(" + std::to_string(*r.arg) + ")" : std::string()) << " -> " << r.to;

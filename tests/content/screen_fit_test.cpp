@@ -17,6 +17,7 @@
 #include "platform/ui/rect_math.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
+#include "test_support.h"
 
 namespace tb::testing {
 namespace {
@@ -33,10 +34,8 @@ constexpr float kMinTargetPixels = 72.0f;
 // Layout works in floats: a rect that ends on the screen's edge may round a hair past it.
 constexpr float kEdgeSlack = 0.5f;
 
-const char* const kScenes[] = {"PreSplash",          "MusicMainMenu",   "MusicGameplayPortrait", "MusicGameplayLandscape",
+const char* const kFitScenes[] = {"PreSplash",          "MusicMainMenu",   "MusicGameplayPortrait", "MusicGameplayLandscape",
                                "Music Memory Game", "Keyboard Typing", "VolumeChanger",         "Coloring Shape"};
-
-bool IsLandscapeScene(const std::string& scene) { return scene == "MusicGameplayLandscape"; }
 
 // A control a child presses, slides or types into.
 bool IsControl(const SceneObject& o) {
@@ -99,7 +98,7 @@ std::string Describe(const FitCase& c) {
 
 std::vector<FitCase> AllCases() {
   std::vector<FitCase> out;
-  for (const char* scene : kScenes)
+  for (const char* scene : kFitScenes)
     for (const ScreenSize& s : kPortraitScreens)
       out.push_back({scene, IsLandscapeScene(scene) ? ScreenSize{s.height, s.width} : s});
   return out;
@@ -197,7 +196,7 @@ TEST_P(TargetSize, EveryButtonToggleKeyAndSliderIsBigEnoughForAChildsFinger) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, TargetSize, ::testing::ValuesIn(kScenes), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Scenes, TargetSize, ::testing::ValuesIn(kFitScenes), [](const auto& info) {
   std::string name = info.param;
   for (char& ch : name)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

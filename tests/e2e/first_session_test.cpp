@@ -14,7 +14,7 @@ namespace tb::testing {
 namespace {
 
 using Json = nlohmann::json;
-const std::string kAssets = TINYBAND_SOURCE_ASSETS;
+const std::string kSourceAssets = TINYBAND_SOURCE_ASSETS;
 
 std::vector<Json> Where(const std::vector<Json>& trace, const std::string& kind, const Json& value) {
   std::vector<Json> out;
@@ -69,7 +69,7 @@ constexpr const char* kFirstSession = R"({"steps": [
 TEST(FirstSession, PlaysThroughMenuAndBothMusicStages) {
   TempDir dir("part-one");
   WriteFile(dir / "script.json", kFirstSession);
-  RunResult r = RunTinyband({"--headless", "--assets-dir", kAssets, "--offline", "--data-dir", (dir / "data").string(),
+  RunResult r = RunTinyband({"--headless", "--assets-dir", kSourceAssets, "--offline", "--data-dir", (dir / "data").string(),
                              "--script", (dir / "script.json").string(), "--trace", (dir / "trace.jsonl").string(),
                              "--screenshot-dir", dir.path.string()});
   ASSERT_EQ(r.status, 0) << r.output;
@@ -183,12 +183,12 @@ TEST(FirstSession, SecondLaunchSkipsConsentAndSeenTutorial) {
     {"at": 24.5, "tap": "Canvas/ResolutionPanel/Card/PortraitButton"}, {"at": 30.0, "quit": true}]})");
   WriteFile(dir / "second.json", kSecondLaunch);
   const std::string data = (dir / "data").string();
-  RunResult first = RunTinyband({"--headless", "--assets-dir", kAssets, "--offline", "--data-dir", data, "--script",
+  RunResult first = RunTinyband({"--headless", "--assets-dir", kSourceAssets, "--offline", "--data-dir", data, "--script",
                                  (dir / "first.json").string(), "--trace", (dir / "first.jsonl").string()});
   ASSERT_EQ(first.status, 0) << first.output;
   ASSERT_TRUE(First(ReadTrace(dir / "first.jsonl"), "shown", "Canvas/TutorialPanel", 0.0, {{"value", true}}));
 
-  RunResult second = RunTinyband({"--headless", "--assets-dir", kAssets, "--offline", "--data-dir", data, "--script",
+  RunResult second = RunTinyband({"--headless", "--assets-dir", kSourceAssets, "--offline", "--data-dir", data, "--script",
                                   (dir / "second.json").string(), "--trace", (dir / "second.jsonl").string()});
   ASSERT_EQ(second.status, 0) << second.output;
   const std::vector<Json> trace = ReadTrace(dir / "second.jsonl");

@@ -9,7 +9,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-const std::string kFixture = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
 
 RunResult Headless(const TempDir& dir, std::vector<std::string> more) {
   std::vector<std::string> args = {"--headless", "--data-dir", (dir / "data").string(), "--trace",

@@ -15,6 +15,9 @@
 
 namespace tb::testing {
 
+// The small asset folder the runner tests play.
+inline const std::string kFixture = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+
 struct RunResult {
   int status = -1;
   std::string output;  // standard output and standard error together

@@ -9,7 +9,6 @@ namespace tb::testing {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kFixture = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
 
 std::vector<nlohmann::json> Of(const std::vector<nlohmann::json>& trace, const std::string& kind) {
   std::vector<nlohmann::json> out;

@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 void Put(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 TEST(JsonLinesFile, CutsATornLastRecordOnOpenSoThatTheNextStartsOnItsOwnLine) {
@@ -47,7 +40,7 @@ TEST(JsonLinesFile, CutsATornLastRecordOnOpenSoThatTheNextStartsOnItsOwnLine) {
       ASSERT_TRUE(lines.Open(file, t.engine.Log(), "record file")) << c.what;
       ASSERT_TRUE(lines.Append("{\"z\":26}")) << c.what;
     }
-    EXPECT_EQ(Contents(file), c.kept + "{\"z\":26}\n") << c.what;
+    EXPECT_EQ(ReadAll(file), c.kept + "{\"z\":26}\n") << c.what;
     const bool cut = c.kept != c.before;
     EXPECT_EQ(Logged(t.engine, "ended in a partial record"), cut) << c.what;
   }
@@ -64,7 +57,7 @@ TEST(JsonLinesFile, MakesANewFileAndItsFolder) {
   lines.Close();
   EXPECT_TRUE(lines.File().empty());
   EXPECT_FALSE(lines.Append("{}")) << "a closed file takes no record";
-  EXPECT_EQ(Contents(file), "{}\n");
+  EXPECT_EQ(ReadAll(file), "{}\n");
 }
 
 // Writes at most `chunk` bytes a call, is interrupted now and then, and runs out of space after
@@ -110,16 +103,16 @@ TEST(JsonLinesFile, ARecordThatDoesNotFitIsTakenBackAndEveryReturnedRecordIsSync
   JsonLinesFile lines(flaky);
   ASSERT_TRUE(lines.Open(file, t.engine.Log(), "record file"));
   ASSERT_TRUE(lines.Append("{\"first\":1}")) << "short and interrupted writes go on";
-  EXPECT_EQ(flaky.dataSyncedAt, static_cast<off_t>(Contents(file).size())) << "synced before returning";
+  EXPECT_EQ(flaky.dataSyncedAt, static_cast<off_t>(ReadAll(file).size())) << "synced before returning";
 
   flaky.room = 5;
   EXPECT_FALSE(lines.Append("{\"second\":2}"));
   EXPECT_EQ(errno, ENOSPC);
-  EXPECT_EQ(Contents(file), "{\"first\":1}\n") << "no half record stays behind";
+  EXPECT_EQ(ReadAll(file), "{\"first\":1}\n") << "no half record stays behind";
 
   flaky.room = SIZE_MAX;
   ASSERT_TRUE(lines.Append("{\"third\":3}"));
-  EXPECT_EQ(Contents(file), "{\"first\":1}\n{\"third\":3}\n");
+  EXPECT_EQ(ReadAll(file), "{\"first\":1}\n{\"third\":3}\n");
 }
 
 TEST(ReplaceFile, WritesTheWholeFileOrLeavesTheOldOne) {
@@ -128,7 +121,7 @@ TEST(ReplaceFile, WritesTheWholeFileOrLeavesTheOldOne) {
   const fs::path file = dir / "prefs.json";
   Put(file, "old");
   ASSERT_TRUE(ReplaceFile(file, "a longer new text", flaky)) << "short and interrupted writes go on";
-  EXPECT_EQ(Contents(file), "a longer new text");
+  EXPECT_EQ(ReadAll(file), "a longer new text");
 
   flaky.failRename = true;
   EXPECT_FALSE(ReplaceFile(file, "lost", flaky));
@@ -137,7 +130,7 @@ TEST(ReplaceFile, WritesTheWholeFileOrLeavesTheOldOne) {
   flaky.room = 2;
   EXPECT_FALSE(ReplaceFile(file, "too long", flaky));
   EXPECT_EQ(errno, ENOSPC);
-  EXPECT_EQ(Contents(file), "a longer new text");
+  EXPECT_EQ(ReadAll(file), "a longer new text");
   EXPECT_FALSE(fs::exists(file.string() + ".tmp")) << "no temp file is left behind";
   EXPECT_EQ(ReadFile(file), "a longer new text");
   EXPECT_EQ(ReadFile(file, 3), "a l");

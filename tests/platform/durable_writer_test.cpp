@@ -30,15 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string Contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 size_t LineCount(const fs::path& file) {
-  const std::string text = Contents(file);
+  const std::string text = ReadAll(file);
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
@@ -226,7 +219,7 @@ TEST(DurableWriterInTheEngine, FramesRunWhileTheDiskStallsAndStoredLinesComeOnce
   e.Writer().Drain();
   EXPECT_EQ(LineCount(dir / "analytics.jsonl"), 1u);
   EXPECT_EQ(LineCount(dir / "attribution.jsonl"), 1u);
-  EXPECT_EQ(json::parse(Contents(dir / "prefs.json"))["ConsentAd"], 1);
+  EXPECT_EQ(json::parse(ReadAll(dir / "prefs.json"))["ConsentAd"], 1);
   for (const LogLine& l : e.Log().Lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
 }
 
@@ -242,7 +235,7 @@ TEST(DurableWriterInTheEngine, EverythingQueuedIsOnDiskWhenTheGameEnds) {
   }
   EXPECT_EQ(LineCount(dir / "analytics.jsonl"), 21u);
   EXPECT_EQ(LineCount(dir / "attribution.jsonl"), 1u);
-  const json prefs = json::parse(Contents(dir / "prefs.json"));
+  const json prefs = json::parse(ReadAll(dir / "prefs.json"));
   EXPECT_EQ(prefs["ModeNumber"], 4);
   EXPECT_EQ(prefs["ConsentAd"], 1);
 }
@@ -324,7 +317,7 @@ TEST(DurableWriterInTheEngine, AFailingStoreLogsOnceAndOnceMoreWhenItRecovers) {
       EXPECT_EQ(Mentions(e, c.failure), 1u);
       if (std::string(c.what) == "preferences") {
         EXPECT_FALSE(e.Prefs().Dirty());
-        EXPECT_EQ(json::parse(Contents(dir / "prefs.json"))["ModeNumber"], 5);
+        EXPECT_EQ(json::parse(ReadAll(dir / "prefs.json"))["ModeNumber"], 5);
       } else {
         EXPECT_EQ(e.Trace().Of("stored").size(), storedBefore + 1);
       }
@@ -363,7 +356,7 @@ TEST(DurableWriterInTheEngine, AChildKilledAtRandomMomentsLosesNoEventThatWasRep
     TestEngine reopened(WithData(dir.path));
     Analytics(reopened.engine);
     std::set<int> onDisk;
-    std::istringstream lines(Contents(dir / "analytics.jsonl"));
+    std::istringstream lines(ReadAll(dir / "analytics.jsonl"));
     for (std::string line; std::getline(lines, line);) {
       json record;
       ASSERT_NO_THROW(record = json::parse(line)) << "round " << round << ": " << line.substr(0, 80);
@@ -371,7 +364,7 @@ TEST(DurableWriterInTheEngine, AChildKilledAtRandomMomentsLosesNoEventThatWasRep
     }
     for (int s : acknowledged) ASSERT_TRUE(onDisk.count(s)) << "event " << s << " was reported stored but is lost";
     if (fs::exists(dir / "prefs.json")) {
-      EXPECT_TRUE(json::parse(Contents(dir / "prefs.json")).is_object()) << "the preferences are whole";
+      EXPECT_TRUE(json::parse(ReadAll(dir / "prefs.json")).is_object()) << "the preferences are whole";
     }
   }
   EXPECT_FALSE(acknowledged.empty());

@@ -17,18 +17,12 @@ namespace tb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadAll;
 
 mode_t ModeOf(const fs::path& p) {
   struct stat st{};
   if (::lstat(p.c_str(), &st) != 0) return 0;
   return st.st_mode & 07777;
-}
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 const char* const kFiles[] = {PreferenceStore::kFileName, AnalyticsStore::kFileName, AnalyticsStore::kInstallIdFileName,

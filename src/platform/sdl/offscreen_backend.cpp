@@ -6,7 +6,7 @@
 namespace tb::sdl {
 
 namespace {
-[[maybe_unused]] const bool kRegistered =
+[[maybe_unused]] const bool kOffscreenRegistered =
     RegisterBackend("offscreen", [] { return std::make_unique<OffscreenBackend>(); });
 }  // namespace
 

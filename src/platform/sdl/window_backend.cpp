@@ -20,7 +20,7 @@ constexpr double kQuitConfirmSeconds = 3.0;
 
 #ifndef __EMSCRIPTEN__
 // In a browser the page's backend (platform/web) is the window; it draws through this one.
-[[maybe_unused]] const bool kRegistered = RegisterBackend("window", [] { return std::make_unique<WindowBackend>(); });
+[[maybe_unused]] const bool kWindowRegistered = RegisterBackend("window", [] { return std::make_unique<WindowBackend>(); });
 #endif
 
 // The OpenGL driver's name ("llvmpipe (LLVM 15.0.6, 256 bits)"), or empty when the renderer is

@@ -15,7 +15,7 @@ using coloring_test::ColoringGame;
 using coloring_test::kBlue;
 using coloring_test::kRed;
 using coloring_test::kWhite;
-using coloring_test::RunTo;
+using testing::RunTo;
 using coloring_test::SceneLayout;
 
 // The splash effects of the trace, as the paths that made them.

@@ -99,17 +99,8 @@ inline std::string ColoringScene(const SceneLayout& layout) {
   return json{{"objects", objects}}.dump();
 }
 
-inline EngineOptions Seeded(uint64_t seed) {
-  EngineOptions options;
-  options.seed = seed;
-  return options;
-}
-
-// Runs frames until the next one starts at `seconds`: everything due earlier has run, and a call
-// made now acts at `seconds`.
-inline void RunTo(testing::TestEngine& t, double seconds) {
-  while (t.engine.FrameTime() < seconds - 1e-9) t.engine.Frame();
-}
+using testing::RunTo;
+using testing::Seeded;
 
 struct ColoringGame {
   explicit ColoringGame(const SceneLayout& layout = {}, int modeNumber = 5) : t(Seeded(5)) {

@@ -11,7 +11,7 @@ namespace tb {
 namespace {
 
 using coloring_test::ColoringGame;
-using coloring_test::RunTo;
+using testing::RunTo;
 using coloring_test::SceneLayout;
 
 struct DropSequence {

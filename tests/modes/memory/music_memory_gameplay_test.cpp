@@ -19,6 +19,8 @@ namespace tb {
 namespace {
 
 using nlohmann::json;
+using testing::RunTo;
+using testing::Seeded;
 using testing::TestEngine;
 
 struct GridLayout {
@@ -69,18 +71,6 @@ std::string MemoryScene(const std::vector<GridLayout>& grids, bool winShown = fa
   });
   for (size_t i = 0; i < grids.size(); ++i) children.push_back(GridObject("Grid" + std::to_string(i), grids[i]));
   return json{{"objects", {{{"name", "Canvas"}, {"children", children}}}}}.dump();
-}
-
-EngineOptions Seeded(uint64_t seed) {
-  EngineOptions options;
-  options.seed = seed;
-  return options;
-}
-
-// Runs frames until the next one starts at `seconds`: everything due earlier has run, and a call
-// made now acts at `seconds`.
-void RunTo(TestEngine& t, double seconds) {
-  while (t.engine.FrameTime() < seconds - 1e-9) t.engine.Frame();
 }
 
 struct MemoryGame {

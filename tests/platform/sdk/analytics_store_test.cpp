@@ -22,6 +22,7 @@ namespace tb {
 namespace {
 
 using testing::Logged;
+using testing::ReadAll;
 using testing::TempDir;
 
 using nlohmann::json;
@@ -37,13 +38,6 @@ AnalyticsStore& CollectingStoreOf(Engine& engine) {
   AnalyticsStore& store = StoreOf(engine);
   store.SetAnalyticsCollectionEnabled(true);
   return store;
-}
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The lines of a file that end in a line break; `tail` gets what follows the last one.

@@ -14,19 +14,19 @@ namespace tb::testing {
 namespace {
 
 // A software renderer on its own surface, as screenshots are drawn.
-struct Canvas {
+struct RenderSurface {
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
-  Canvas(int w, int h) {
+  RenderSurface(int w, int h) {
     surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = SDL_CreateSoftwareRenderer(surface);
   }
-  ~Canvas() {
+  ~RenderSurface() {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
   }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
+  RenderSurface(const RenderSurface&) = delete;
+  RenderSurface& operator=(const RenderSurface&) = delete;
 };
 
 // The first pixel that differs, as "x,y", or empty when the two are the same.
@@ -56,7 +56,7 @@ TEST_P(PainterShortcuts, DrawTheSamePixelsAsBlendingEverything) {
                           keys::kKeyboardTutorialWatched, keys::kVolumeChangerTutorialWatched, keys::kColorTutorialWatched})
     engine.Prefs().SetInt(key, 1);
   engine.LoadSceneNow(GetParam());
-  Canvas fast(o.screenWidth, o.screenHeight), plain(o.screenWidth, o.screenHeight);
+  RenderSurface fast(o.screenWidth, o.screenHeight), plain(o.screenWidth, o.screenHeight);
   ASSERT_TRUE(fast.renderer && plain.renderer) << sdl::LastError();
   sdl::Painter shortcut(engine, fast.renderer), reference(engine, plain.renderer);
   ASSERT_TRUE(shortcut.LoadFont() && reference.LoadFont());
