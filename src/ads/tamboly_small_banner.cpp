@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "ads/mediation_handler.h"
-#include "app/grownups_settings.h"
 #include "platform/ui/image.h"
 #include "platform/engine.h"
 
@@ -13,9 +12,16 @@ namespace tb {
 
 TB_REGISTER_COMPONENT(TambolySmallBanner);
 
+namespace {
+// Set once by a static initialiser; constant-initialised, so never read before it.
+bool (*gCountdownHidden)() = nullptr;
+}  // namespace
+
+void RegisterCountdownHidden(bool (*hidden)()) { gCountdownHidden = hidden; }
+
 void TambolySmallBanner::OnEnable() {
   // Relaxed play hides the countdown from the child; the ad requests keep their rhythm.
-  if (RelaxedPlay()) {
+  if (gCountdownHidden && gCountdownHidden()) {
     if (Text* label = timerText.Get()) label->Object().Hide();
     if (Image* box = GetComponent<Image>()) box->SetDrawn(false);
   }

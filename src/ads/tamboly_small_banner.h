@@ -8,6 +8,10 @@
 
 namespace tb {
 
+// Whether the countdown is hidden from the child. The grown-ups' settings register it at start-up,
+// as components register by name, so that ads/ includes no app header; unregistered, it shows.
+void RegisterCountdownHidden(bool (*hidden)());
+
 class TambolySmallBanner : public Component {
  public:
   Ref<Text> timerText;

@@ -1,5 +1,6 @@
 #include "app/grownups_settings.h"
 
+#include "ads/tamboly_small_banner.h"
 #include "app/pref_keys.h"
 #include "platform/engine.h"
 #include "platform/media/mixer.h"
@@ -27,6 +28,10 @@ GrownUpsSettings ReadGrownUpsSettings() {
 }
 
 bool RelaxedPlay() { return ReadGrownUpsSettings().relaxed; }
+
+namespace {
+[[maybe_unused]] const bool kCountdownHiddenRegistered = (RegisterCountdownHidden(&RelaxedPlay), true);
+}  // namespace
 
 void ApplyGrownUpsAudio() {
   const GrownUpsSettings s = ReadGrownUpsSettings();

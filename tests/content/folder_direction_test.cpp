@@ -42,8 +42,6 @@ TEST(FolderDirection, NoSourceFileIncludesAFolderItMayNotReach) {
       const std::string to = m[1].str();
       if (allowed->second.count(to)) continue;
       if (top == "analytics" && to == "app" && m[2].str() == "pref_keys.h") continue;
-      // Not cut yet: the small banner reads the grown-ups' settings.
-      if (rel == "ads/tamboly_small_banner.cpp" && m[2].str() == "grownups_settings.h") continue;
       wrong.push_back(rel.string() + " includes " + to + "/" + m[2].str());
     }
   }
