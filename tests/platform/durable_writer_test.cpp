@@ -223,6 +223,42 @@ TEST(DurableWriterInTheEngine, FramesRunWhileTheDiskStallsAndStoredLinesComeOnce
   for (const LogLine& l : e.Log().Lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
 }
 
+// Step 4 of the frame: after the routines of step 3, before the frame systems.
+TEST(DurableWriterInTheEngine, AFinishedWriteIsReportedAfterTheRoutinesAndBeforeTheFrameSystems) {
+  std::vector<std::string> order;
+  struct EveryFrame : Component {
+    std::vector<std::string>* order = nullptr;
+    void Start() override { StartRoutine(Loop()); }
+    Routine Loop() {
+      for (;;) {
+        co_await Wait(0.0);
+        order->push_back("routine");
+      }
+    }
+  };
+  struct System : FrameSystem {
+    std::vector<std::string>* order = nullptr;
+    void Advance(double, double) override { order->push_back("system"); }
+  } system;
+  system.order = &order;
+  EngineOptions o;
+  o.writerThread = true;
+  TestEngine t(o);
+  t.Load("S", R"({"objects": [{"name": "A"}]})");
+  t.Obj("A").AddComponent<EveryFrame>().order = &order;
+  t.engine.RunFrames(2);
+  t.engine.AddSystem(&system);
+  t.engine.Writer().Queue([] { return WriteOutcome{true, {}, {}}; }, [&](const WriteOutcome&) { order.push_back("written"); });
+  ASSERT_TRUE(RunFramesUntil(t.engine, [&] { return t.engine.Writer().Pending() == 0; }));
+  t.engine.RemoveSystem(&system);
+  const auto written = std::find(order.begin(), order.end(), "written");
+  ASSERT_NE(written, order.end());
+  ASSERT_NE(written, order.begin());
+  ASSERT_NE(written + 1, order.end());
+  EXPECT_EQ(*(written - 1), "routine");
+  EXPECT_EQ(*(written + 1), "system");
+}
+
 TEST(DurableWriterInTheEngine, EverythingQueuedIsOnDiskWhenTheGameEnds) {
   TempDir dir("writer");
   SlowFileSystem slow;
