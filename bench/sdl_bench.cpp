@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "platform/sdl/offscreen_backend.h"
 
@@ -44,11 +46,14 @@ void BM_DrawMusicStage(benchmark::State& state) {
   engine.LoadSceneNow("MusicGameplayPortrait");
   engine.Advance(1.0);
   app.Render();  // rasterises and caches the sprites
+  double drawn = 0;
   for (auto _ : state) {
     engine.Frame();
     app.Render();
+    drawn += app.DrawnShare();
   }
   state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["drawn_share"] = drawn / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_DrawMusicStage)->Unit(benchmark::kMillisecond);
 

@@ -42,6 +42,8 @@ bool OffscreenBackend::Resize() {
   renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (!renderer_) return false;
   painter_ = std::make_unique<Painter>(*engine_, renderer_);
+  // The surface is ours: it keeps the last frame's pixels.
+  painter_->SetIncremental(true);
   if (!painter_->LoadFont()) {
     error_ = "the font " + painter_->FontFile() + " cannot be read";
     return false;
@@ -52,6 +54,8 @@ bool OffscreenBackend::Resize() {
 void OffscreenBackend::Render() {
   if (Resize()) painter_->Draw(engine_->WallTime());
 }
+
+double OffscreenBackend::DrawnShare() const { return painter_ ? painter_->DrawnShare() : 0.0; }
 
 bool OffscreenBackend::Screenshot(const std::filesystem::path& file) {
   if (!Resize()) return false;

@@ -25,6 +25,8 @@ class OffscreenBackend final : public Backend {
   bool Screenshot(const std::filesystem::path& file) override;
   // Draws the current frame without writing it (benchmarks).
   void Render();
+  // The share of the screen the last drawing touched, 0..1.
+  double DrawnShare() const;
 
  private:
   bool Resize();

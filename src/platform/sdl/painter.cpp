@@ -46,39 +46,215 @@ bool Painter::LoadFont() {
   return true;
 }
 
-void Painter::Draw(double wallTime) {
+void Painter::Draw(double wallTime, bool quitHint) {
   wallTime_ = wallTime;
-  coverIndex_ = 0;
-  if (shortcuts_) {
-    planning_ = true;
-    drawIndex_ = 0;
-    for (SceneObject* root : {&engine_.SceneRoot(), &engine_.PersistentRoot()})
-      for (const auto& child : root->Children()) DrawObject(*child, 1.0f);
-    planning_ = false;
-  }
-  drawIndex_ = 0;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  if (coverIndex_ == 0) ClearToPaper();
+  ++frames_;
+  commands_.clear();
+  targetWidth_ = engine_.Screen().Width();
+  targetHeight_ = engine_.Screen().Height();
+  PushPaper();
   for (SceneObject* root : {&engine_.SceneRoot(), &engine_.PersistentRoot()})
     for (const auto& child : root->Children()) DrawObject(*child, 1.0f);
   DrawAds();
-  if (++frames_ % 1200 == 0) ClearTextTextures();
+  if (quitHint) DrawQuitHint();
+  Render();
+  if (frames_ % 1200 == 0) ClearTextTextures();
+  if (frames_ % 600 == 0) std::erase_if(sizes_, [&](const auto& e) { return e.second.frame + 600 < frames_; });
 }
 
-void Painter::ClearToPaper() {
-  SDL_SetRenderDrawColor(renderer_, 250, 246, 238, 255);
-  SDL_RenderClear(renderer_);
+bool Painter::Command::operator==(const Command& o) const {
+  auto same = [](const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+  auto sameColor = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  if (texture != o.texture || !same(dst, o.dst) || angle != o.angle || !sameColor(color, o.color) || blend != o.blend ||
+      geometry != o.geometry)
+    return false;
+  if (!geometry) return true;
+  for (size_t i = 0; i < corners.size(); ++i)
+    if (corners[i].x != o.corners[i].x || corners[i].y != o.corners[i].y) return false;
+  if (polygon.size() != o.polygon.size()) return false;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const SDL_Vertex &a = polygon[i], &b = o.polygon[i];
+    if (a.position.x != b.position.x || a.position.y != b.position.y || a.tex_coord.x != b.tex_coord.x ||
+        a.tex_coord.y != b.tex_coord.y)
+      return false;
+  }
+  return true;
+}
+
+void Painter::Push(Command c) {
+  const int sw = targetWidth_, sh = targetHeight_;
+  float x0 = c.dst.x, y0 = c.dst.y, x1 = c.dst.x + c.dst.w, y1 = c.dst.y + c.dst.h;
+  if (!c.polygon.empty()) {
+    x0 = x1 = c.polygon[0].position.x;
+    y0 = y1 = c.polygon[0].position.y;
+    for (const SDL_Vertex& v : c.polygon)
+      x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x), y0 = std::min(y0, v.position.y),
+      y1 = std::max(y1, v.position.y);
+  } else if (c.geometry || c.angle != 0.0) {
+    x0 = x1 = c.corners[0].x;
+    y0 = y1 = c.corners[0].y;
+    for (const Vec2& p : c.corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  // A pixel of margin: the renderer truncates, filters and rotates about whole pixels.
+  const int bx0 = std::max(0, static_cast<int>(std::floor(x0)) - 2), by0 = std::max(0, static_cast<int>(std::floor(y0)) - 2);
+  const int bx1 = std::min(sw, static_cast<int>(std::ceil(x1)) + 2), by1 = std::min(sh, static_cast<int>(std::ceil(y1)) + 2);
+  if (bx1 <= bx0 || by1 <= by0) return;
+  c.bounds = {bx0, by0, bx1 - bx0, by1 - by0};
+  if (c.texture && !c.geometry) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+    c.stretched = tw != static_cast<int>(c.dst.w) || th != static_cast<int>(c.dst.h);
+  }
+  c.stretched = c.stretched || c.geometry;
+  // What an opaque picture or fill that covers the whole screen hides is not drawn at all.
+  const bool opaque = !c.blend && !c.geometry && c.angle == 0.0 && (c.texture || c.color.a == 255);
+  if (shortcuts_ && opaque && x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(sw) && y1 >= static_cast<float>(sh))
+    commands_.clear();
+  commands_.push_back(c);
+}
+
+void Painter::Execute(const Command& c) {
+  if (c.geometry && !c.polygon.empty()) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    std::vector<int> idx;
+    for (int i = 1; i + 1 < static_cast<int>(c.polygon.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+    SDL_RenderGeometry(renderer_, c.texture, c.polygon.data(), static_cast<int>(c.polygon.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+    return;
+  }
+  if (c.geometry) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_Vertex v[4];
+    const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    for (int i = 0; i < 4; ++i) v[i] = {{c.corners[i].x, c.corners[i].y}, c.color, {uv[i][0], uv[i][1]}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, c.texture, v, 4, idx, 6);
+    return;
+  }
+  if (c.texture) {
+    SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+    SDL_SetTextureAlphaMod(c.texture, c.color.a);
+    SDL_RenderCopyExF(renderer_, c.texture, nullptr, &c.dst, c.angle, nullptr, SDL_FLIP_NONE);
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+  SDL_RenderFillRectF(renderer_, &c.dst);
+}
+
+namespace {
+
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Joins overlapping rectangles until none overlap.
+void Merge(std::vector<SDL_Rect>& rects) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < rects.size() && !joined; ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j)
+        if (Overlap(rects[i], rects[j])) {
+          rects[i] = Union(rects[i], rects[j]);
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+          break;
+        }
+  }
+}
+
+}  // namespace
+
+// Where the two frames' lists differ: a pixel outside every rectangle returned is touched by the
+// same commands in the same order in both frames.
+std::vector<SDL_Rect> Painter::DirtyRects(const std::vector<Command>& before, const std::vector<Command>& now) const {
+  std::vector<SDL_Rect> rects;
+  auto changed = [&](size_t i, size_t j) {
+    if (i < before.size()) rects.push_back(before[i].bounds);
+    if (j < now.size()) rects.push_back(now[j].bounds);
+  };
+  if (before.size() == now.size()) {
+    for (size_t i = 0; i < now.size(); ++i)
+      if (!(before[i] == now[i])) changed(i, i);
+  } else {
+    size_t head = 0, tail = 0;
+    while (head < before.size() && head < now.size() && before[head] == now[head]) ++head;
+    while (tail < before.size() - head && tail < now.size() - head &&
+           before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+      ++tail;
+    for (size_t i = head; i < before.size() - tail; ++i) changed(i, now.size());
+    for (size_t j = head; j < now.size() - tail; ++j) changed(before.size(), j);
+  }
+  Merge(rects);
+  // A stretched copy that a rectangle cuts is drawn whole: the rectangle grows to hold it.
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (SDL_Rect& r : rects)
+      for (const Command& c : now)
+        if (c.stretched && Overlap(r, c.bounds) && !Contains(r, c.bounds)) {
+          r = Union(r, c.bounds);
+          grown = true;
+        }
+    if (grown) Merge(rects);
+  }
+  return rects;
+}
+
+void Painter::Render() {
+  const int sw = engine_.Screen().Width(), sh = engine_.Screen().Height();
+  const bool sameTarget = incremental_ && !redrawAll_ && sw == drawnWidth_ && sh == drawnHeight_;
+  std::vector<SDL_Rect> rects;
+  if (sameTarget) rects = DirtyRects(drawn_, commands_);
+  double area = 0;
+  for (const SDL_Rect& r : rects) area += static_cast<double>(r.w) * r.h;
+  const double screen = static_cast<double>(sw) * sh;
+  if (!sameTarget || area > 0.7 * screen) {
+    rects.assign(1, SDL_Rect{0, 0, sw, sh});
+    area = screen;
+  }
+  for (const SDL_Rect& r : rects) {
+    const bool whole = r.w == sw && r.h == sh;
+    SDL_RenderSetClipRect(renderer_, whole ? nullptr : &r);
+    for (const Command& c : commands_)
+      if (whole || Overlap(r, c.bounds)) Execute(c);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  drawnShare_ = screen > 0 ? area / screen : 0.0;
+  std::swap(drawn_, commands_);
+  drawnWidth_ = sw;
+  drawnHeight_ = sh;
+  redrawAll_ = false;
+}
+
+// The page colour under everything, unless a picture covers the whole target.
+void Painter::PushPaper() {
+  Push({nullptr, {0, 0, static_cast<float>(targetWidth_), static_cast<float>(targetHeight_)}, 0.0, {250, 246, 238, 255},
+        false});
 }
 
 void Painter::DrawPicture(const SceneObject& o, Vec2 origin, float zoom) {
   viewOrigin_ = origin;
   viewZoom_ = zoom;
-  planning_ = false;
-  coverIndex_ = 0;
-  drawIndex_ = 0;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  ClearToPaper();
+  SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_);
+  commands_.clear();
+  PushPaper();
   DrawObject(o, 1.0f);
+  for (const Command& c : commands_) Execute(c);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  commands_.clear();
+  // Another target's pixels: the next frame is drawn whole.
+  redrawAll_ = true;
   viewOrigin_ = {};
   viewZoom_ = 1.0f;
 }
@@ -101,8 +277,8 @@ void Painter::DrawObject(const SceneObject& o, float alpha) {
   if (auto* g = o.GetComponent<CanvasGroup>(); g && g->Enabled()) alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
   if (alpha > 0.003f && NearestCanvas(o)) {
     if (auto* img = o.GetComponent<Image>(); img && img->Enabled()) DrawImage(o, *img, alpha);
-    if (auto* txt = o.GetComponent<Text>(); txt && txt->Enabled() && !Skipped()) DrawText(o, *txt, alpha);
-    if (auto* field = o.GetComponent<InputField>(); field && field->Enabled() && !Skipped()) DrawField(o, *field, alpha);
+    if (auto* txt = o.GetComponent<Text>(); txt && txt->Enabled()) DrawText(o, *txt, alpha);
+    if (auto* field = o.GetComponent<InputField>(); field && field->Enabled()) DrawField(o, *field, alpha);
   }
   for (const auto& child : o.Children()) DrawObject(*child, alpha);
 }
@@ -119,15 +295,7 @@ std::array<Vec2, 4> Painter::Corners(const SceneObject& o) {
   return c;
 }
 
-// Counts one drawable in tree order; true when it is not to be drawn in this pass.
-bool Painter::Skipped() {
-  ++drawIndex_;
-  return planning_ || drawIndex_ < coverIndex_;
-}
-
 void Painter::DrawImage(const SceneObject& o, const Image& img, float alpha) {
-  const int index = drawIndex_ + 1;
-  if (Skipped() && !planning_) return;
   auto c = Corners(o);
   const Button* b = o.GetComponent<Button>();
   if (b && !b->interactable) alpha *= 0.55f;
@@ -135,26 +303,33 @@ void Painter::DrawImage(const SceneObject& o, const Image& img, float alpha) {
   if (const Animator* a = o.GetComponent<Animator>(); a && a->Enabled() && a->frame) sprite = a->frame;
   SDL_Color color = ToSdl(img.color, alpha);
   if (!sprite) {
-    if (!planning_) Quad(c, nullptr, color);
+    Quad(c, nullptr, color);
     return;
   }
   if (img.preserveAspect) c = FitAspect(c, *sprite);
-  // Rasterised no larger than the screen can show, however large the image is drawn.
+  // Rasterised no larger than the screen can show, however large the image is drawn; the renderer
+  // draws a copy at its size cut to whole pixels.
   const float most = static_cast<float>(std::max(engine_.Screen().Width(), engine_.Screen().Height()));
-  auto side = [most](float v) { return static_cast<int>(std::ceil(std::clamp(v, 1.0f, most))); };
-  const int w = side(Length(c[3] - c[0]));
-  const int h = side(Length(c[1] - c[0]));
+  auto side = [most](float v) { return static_cast<int>(std::clamp(v, 1.0f, most)); };
+  int w = side(Length(c[3] - c[0]));
+  int h = side(Length(c[1] - c[0]));
+  // A slow tween can hold a whole-pixel size for several frames: a size counts as settled only
+  // after a third of a second. What is seen for the first time counts as settled.
+  constexpr int kSettleFrames = 20;
+  SizeSeen& seen = sizes_[&o];
+  if (seen.frame == 0) seen.steadyFrames = kSettleFrames;
+  else if (seen.w != w || seen.h != h) seen.steadyFrames = 0;
+  else ++seen.steadyFrames;
+  seen.w = w, seen.h = h, seen.frame = frames_;
+  // A size on the move is rounded up to one of a few, stretched back to the drawn size.
+  if (seen.steadyFrames < kSettleFrames) {
+    auto bucket = [](int v) { return v <= 64 ? ((v + 7) / 8) * 8 : ((v + 31) / 32) * 32; };
+    w = bucket(w), h = bucket(h);
+  }
   // Corner 0 is bottom-left, 1 top-left, 3 bottom-right.
   const bool upright = std::fabs(c[1].x - c[0].x) < 1e-3f && std::fabs(c[3].y - c[0].y) < 1e-3f && c[3].x > c[0].x;
   const bool opaqueDraw = shortcuts_ && color.a == 255 && upright;
   SpriteTextures& t = SpriteTexture(*sprite, w, h, !opaqueDraw);
-  if (planning_) {
-    const float sw = static_cast<float>(engine_.Screen().Width()), sh = static_cast<float>(engine_.Screen().Height());
-    float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
-    float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
-    if (opaqueDraw && t.opaque && x0 <= 0 && y0 <= 0 && x1 >= sw && y1 >= sh) coverIndex_ = index;
-    return;
-  }
   Quad(c, t.blended, color, opaqueDraw ? t.opaque : nullptr);
 }
 
@@ -188,34 +363,29 @@ void Painter::Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color col
   if (rectangle && w > 0 && h > 0) {
     const Vec2 mid = (c[0] + c[2]) * 0.5f;
     const SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
-    const double angle = std::atan2(ux.y, ux.x) * 180.0 / M_PI;
+    double angle = std::atan2(ux.y, ux.x) * 180.0 / M_PI;
+    if (std::fabs(angle) < 0.01) angle = 0.0;
     // An opaque picture drawn upright and fully opaque is copied without blending.
-    if (opaque && std::fabs(angle) < 0.01) {
-      SDL_SetTextureColorMod(opaque, color.r, color.g, color.b);
-      SDL_RenderCopyExF(renderer_, opaque, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+    if (opaque && angle == 0.0) {
+      Push({opaque, dst, 0.0, {color.r, color.g, color.b, 255}, false});
       return;
     }
     if (tex) {
-      SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
-      SDL_SetTextureAlphaMod(tex, color.a);
-      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+      Command cmd{tex, dst, angle, color, true};
+      cmd.corners = c;
+      Push(cmd);
       return;
     }
-    if (std::fabs(angle) < 0.01) {
-      SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    if (angle == 0.0) {
       // An opaque fill needs no blending.
-      const bool plain = shortcuts_ && color.a == 255;
-      if (plain) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-      SDL_RenderFillRectF(renderer_, &dst);
-      if (plain) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      Push({nullptr, dst, 0.0, color, !(shortcuts_ && color.a == 255)});
       return;
     }
   }
-  SDL_Vertex v[4];
-  const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-  for (int i = 0; i < 4; ++i) v[i] = {{c[i].x, c[i].y}, color, {uv[i][0], uv[i][1]}};
-  const int idx[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+  Command cmd{tex, {}, 0.0, color, true};
+  cmd.geometry = true;
+  cmd.corners = c;
+  Push(cmd);
 }
 
 void Painter::ClippedQuad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color, float lo, float hiX,
@@ -250,9 +420,10 @@ void Painter::ClippedQuad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Co
   clip([&](const SDL_Vertex& v) { return v.position.y <= hiY; },
        [&](const SDL_Vertex& a, const SDL_Vertex& b) { return along(a.position.y, b.position.y, hiY); });
   if (poly.size() < 3) return;
-  std::vector<int> idx;
-  for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-  SDL_RenderGeometry(renderer_, tex, poly.data(), static_cast<int>(poly.size()), idx.data(), static_cast<int>(idx.size()));
+  Command cmd{tex, {}, 0.0, color, true};
+  cmd.geometry = true;
+  cmd.polygon = std::move(poly);
+  Push(std::move(cmd));
 }
 
 void Painter::FillRect(SDL_FRect r, Color color) {
@@ -317,15 +488,18 @@ bool EveryPixelOpaque(SDL_Surface* s) {
 }  // namespace
 
 Painter::SpriteTextures& Painter::SpriteTexture(const SpriteAsset& sprite, int w, int h, bool blended) {
-  // Sizes are rounded up so that an animated scale reuses a few rasterisations.
-  auto bucket = [](int v) { return v <= 64 ? ((v + 7) / 8) * 8 : ((v + 31) / 32) * 32; };
-  w = std::min(bucket(w), 2048);
-  h = std::min(bucket(h), 2048);
+  w = std::min(w, 2048);
+  h = std::min(h, 2048);
   const std::string key = sprite.name + "@" + std::to_string(w) + "x" + std::to_string(h);
   auto it = sprites_.find(key);
-  if (it != sprites_.end() && (!blended || it->second.blended || !it->second.opaque)) return it->second;
-  if (it == sprites_.end() && sprites_.size() > 600) ClearTextures();
+  if (it != sprites_.end() && (!blended || it->second.blended || !it->second.opaque)) {
+    it->second.usedInFrame = frames_;
+    return it->second;
+  }
+  if (it == sprites_.end()) EvictTextures();
   SpriteTextures& t = sprites_[key];
+  t.usedInFrame = frames_;
+  t.w = w, t.h = h;
   SDL_Surface* surface = Rasterise(sprite, w, h);
   if (!surface) return t;
   // An opaque picture keeps a copy without an alpha channel, which the renderer copies without
@@ -335,14 +509,42 @@ Painter::SpriteTextures& Painter::SpriteTexture(const SpriteAsset& sprite, int w
       t.opaque = SDL_CreateTextureFromSurface(renderer_, rgb);
       SDL_FreeSurface(rgb);
       if (t.opaque) SDL_SetTextureBlendMode(t.opaque, SDL_BLENDMODE_NONE);
+      if (t.opaque) spriteBytes_ += static_cast<size_t>(w) * h * 4;
     }
   }
   if (!t.blended && (blended || !t.opaque)) {
     t.blended = SDL_CreateTextureFromSurface(renderer_, surface);
     if (t.blended) SDL_SetTextureBlendMode(t.blended, SDL_BLENDMODE_BLEND);
+    if (t.blended) spriteBytes_ += static_cast<size_t>(w) * h * 4;
   }
   SDL_FreeSurface(surface);
   return t;
+}
+
+// Rasterisations not drawn lately go once there are many of them or they hold much memory.
+void Painter::EvictTextures() {
+  constexpr size_t kMaxTextures = 400;
+  // Six screens' worth of pixels.
+  const size_t kMaxBytes =
+      std::max(size_t{16} << 20, size_t{24} * static_cast<size_t>(engine_.Screen().Width()) * engine_.Screen().Height());
+  if (sprites_.size() < kMaxTextures && spriteBytes_ < kMaxBytes) return;
+  // Oldest first; whatever this frame has drawn stays.
+  std::vector<std::pair<uint64_t, std::string>> byAge;
+  for (const auto& [key, t] : sprites_)
+    if (t.usedInFrame < frames_) byAge.emplace_back(t.usedInFrame, key);
+  std::sort(byAge.begin(), byAge.end());
+  for (const auto& [frame, key] : byAge) {
+    if (sprites_.size() < kMaxTextures * 3 / 4 && spriteBytes_ < kMaxBytes * 3 / 4) break;
+    SpriteTextures& t = sprites_[key];
+    for (SDL_Texture* tex : {t.blended, t.opaque})
+      if (tex) {
+        SDL_DestroyTexture(tex);
+        spriteBytes_ -= std::min(spriteBytes_, static_cast<size_t>(t.w) * t.h * 4);
+      }
+    sprites_.erase(key);
+  }
+  // A freed texture's address may come back for another picture.
+  redrawAll_ = true;
 }
 
 TTF_Font* Painter::Font(int px) {
@@ -388,8 +590,7 @@ void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color 
                 static_cast<float>(th)};
   if (align == TextAlign::Center) dst.x = box.x + (box.w - static_cast<float>(tw)) / 2.0f;
   if (align == TextAlign::Right) dst.x = box.x + box.w - static_cast<float>(tw);
-  SDL_SetTextureAlphaMod(tex, c.a);
-  SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+  Push({tex, dst, 0.0, {255, 255, 255, c.a}, true});
 }
 
 SDL_FRect Painter::Bounds(const SceneObject& o) {
@@ -463,6 +664,7 @@ void Painter::ClearTextTextures() {
   for (auto& [k, t] : texts_)
     if (t) SDL_DestroyTexture(t);
   texts_.clear();
+  redrawAll_ = true;
 }
 
 void Painter::ClearTextures() {
@@ -470,6 +672,7 @@ void Painter::ClearTextures() {
     for (SDL_Texture* tex : {t.blended, t.opaque})
       if (tex) SDL_DestroyTexture(tex);
   sprites_.clear();
+  spriteBytes_ = 0;
   ClearTextTextures();
 }
 

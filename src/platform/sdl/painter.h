@@ -1,7 +1,8 @@
 #pragma once
 // Draws the scene tree and the simulated ads onto an SDL renderer whose logical size is the
 // engine's screen: images, text and fields in tree order with group opacity, tint, rotation,
-// scale and animator poses. Sprites are rasterised at the size they are drawn and cached.
+// scale and animator poses. Sprites are rasterised at the size they are drawn and cached. A frame
+// is first listed as fills and copies, then drawn from the last opaque one that covers the screen.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ad_mediation_sdk.h"
 #include "platform/assets.h"
@@ -36,26 +38,55 @@ class Painter {
   // Opens the game's font; false when it cannot be read.
   bool LoadFont();
   const std::string& FontFile() const { return fontFile_; }
-  void Draw(double wallTime);
+  // Draws a frame; `quitHint` adds the question asked before quitting.
+  void Draw(double wallTime, bool quitHint = false);
   // Off: every picture and fill is blended and nothing is skipped (the reference the shortcuts
   // must match pixel for pixel).
   void SetShortcuts(bool on) { shortcuts_ = on; }
   // Draws `o` and its children alone on the paper the screen is cleared to: the screen point
   // `origin` at the top-left corner, screen pixels scaled by `zoom`.
   void DrawPicture(const SceneObject& o, Vec2 origin, float zoom);
+  // On where the renderer's target keeps its pixels from one frame to the next: only what
+  // changed since the last frame is drawn again.
+  void SetIncremental(bool on) { incremental_ = on; }
+  // The share of the screen drawn in the last frame, 0..1.
+  double DrawnShare() const { return drawnShare_; }
   // The close button of a full-screen card, in screen pixels.
   SDL_FRect CloseButton() const;
-  void DrawQuitHint();
 
  private:
-  // One picture at the size it is drawn: `opaque` when every pixel of it is opaque.
+  // One picture at one size: `opaque` when every pixel of it is opaque.
   struct SpriteTextures {
     SDL_Texture* blended = nullptr;
     SDL_Texture* opaque = nullptr;
+    int w = 0, h = 0;
+    uint64_t usedInFrame = 0;
   };
-  void ClearToPaper();
+  // One fill or copy of a frame, in drawing order.
+  struct Command {
+    SDL_Texture* texture = nullptr;  // none: a fill
+    SDL_FRect dst{};
+    double angle = 0.0;
+    SDL_Color color{};
+    bool blend = true;
+    // A sheared quad, drawn as two triangles through `corners`.
+    bool geometry = false;
+    std::array<Vec2, 4> corners{};
+    // A quad cut to a band around the screen, drawn as a fan of triangles instead.
+    std::vector<SDL_Vertex> polygon;
+    // A stretched copy: its pixels depend on the clip, so it is drawn whole or not at all.
+    bool stretched = false;
+    SDL_Rect bounds{};  // every pixel it may touch
+    bool operator==(const Command& o) const;
+  };
+  // How an object's drawn size moved lately: a picture whose size keeps changing is stretched
+  // from a nearby rasterisation; once its size holds, it gets its own.
+  struct SizeSeen {
+    int w = 0, h = 0;
+    int steadyFrames = 0;
+    uint64_t frame = 0;
+  };
   void DrawObject(const SceneObject& o, float alpha);
-  bool Skipped();
   std::array<Vec2, 4> Corners(const SceneObject& o);
   void DrawImage(const SceneObject& o, const Image& img, float alpha);
   std::array<Vec2, 4> FitAspect(std::array<Vec2, 4> c, const SpriteAsset& sprite);
@@ -63,12 +94,19 @@ class Painter {
   // The part of the quad inside [lo, hiX] x [lo, hiY], with its texture coordinates, as triangles.
   void ClippedQuad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color color, float lo, float hiX, float hiY);
   void FillRect(SDL_FRect r, Color color);
+  void Push(Command c);
+  void PushPaper();
+  void Execute(const Command& c);
+  void Render();
+  std::vector<SDL_Rect> DirtyRects(const std::vector<Command>& before, const std::vector<Command>& now) const;
   float NaturalAspect(const SpriteAsset& sprite);
   SpriteTextures& SpriteTexture(const SpriteAsset& sprite, int w, int h, bool blended);
+  void EvictTextures();
   SDL_Surface* Rasterise(const SpriteAsset& sprite, int w, int h);
   TTF_Font* Font(int px);
   void DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align = TextAlign::Center,
                  bool top = false);
+  void DrawQuitHint();
   SDL_FRect Bounds(const SceneObject& o);
   void DrawText(const SceneObject& o, const Text& t, float alpha);
   void DrawField(const SceneObject& o, const InputField& f, float alpha);
@@ -81,21 +119,27 @@ class Painter {
   SDL_Renderer* renderer_;
   std::string fontFile_;
   std::unordered_map<std::string, SpriteTextures> sprites_;
+  size_t spriteBytes_ = 0;
   std::unordered_map<std::string, SDL_Texture*> texts_;
   std::map<std::string, float> aspects_;
   std::map<int, TTF_Font*> fonts_;
   std::set<std::string> failed_;
+  std::unordered_map<const SceneObject*, SizeSeen> sizes_;
+  // This frame's commands and the last frame's, from the first one that is not hidden.
+  std::vector<Command> commands_, drawn_;
   double wallTime_ = 0.0;
   uint64_t frames_ = 0;
   bool shortcuts_ = true;
-  // A pass first finds the last opaque picture that covers the whole screen; what is drawn before
-  // it in tree order is hidden by it and skipped.
-  bool planning_ = false;
-  int drawIndex_ = 0;
-  int coverIndex_ = 0;
   // Where a picture of one object is drawn: screen point at the top-left, and its scale.
   Vec2 viewOrigin_{};
   float viewZoom_ = 1.0f;
+  // The size of what is drawn on: the screen, or the surface of a picture.
+  int targetWidth_ = 0, targetHeight_ = 0;
+  bool incremental_ = false;
+  // The target's pixels are not the last frame's (first frame, textures freed, screen resized).
+  bool redrawAll_ = true;
+  int drawnWidth_ = 0, drawnHeight_ = 0;
+  double drawnShare_ = 1.0;
 };
 
 // Writes a surface as a PNG.

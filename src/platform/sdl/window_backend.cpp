@@ -1,6 +1,7 @@
 #include "platform/sdl/window_backend.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,16 @@ bool DrawsOnTheCpu(std::string_view glDriver) {
 }
 }  // namespace
 
+bool GpuDevicePresent(const std::filesystem::path& devices) {
+  std::error_code ec;
+  if (std::filesystem::exists(devices / "nvidia0", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator(devices / "dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return true;
+  }
+  return false;
+}
+
 WindowBackend::WindowBackend() = default;
 
 WindowBackend::~WindowBackend() {
@@ -83,7 +94,15 @@ bool WindowBackend::Open(Engine& engine) {
   window_ = SDL_CreateWindow("Tiny Band", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(w * zoom_),
                              static_cast<int>(h * zoom_), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return Fail();
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+#if defined(__linux__) && !defined(__ANDROID__)
+  // Without a graphics device every OpenGL driver draws on the CPU: loading one only to find that
+  // out keeps its compiler in memory (tens of MB) for the whole run.
+  const bool gpu = GpuDevicePresent("/dev");
+  if (!gpu) engine.Log().Info("no graphics device: drawing with the software renderer");
+#else
+  const bool gpu = true;
+#endif
+  if (gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (renderer_) {
     if (const std::string gl = GlDriverName(renderer_); DrawsOnTheCpu(gl)) {
       engine.Log().Info("the OpenGL driver (" + gl + ") draws on the CPU: drawing with the software renderer");
@@ -91,7 +110,11 @@ bool WindowBackend::Open(Engine& engine) {
       renderer_ = nullptr;
     }
   }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    // The software renderer's window surface would otherwise be shown through an OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) return Fail();
   SDL_RendererInfo info;
   vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
@@ -181,8 +204,7 @@ void WindowBackend::Pointer(PointerAction action, Vec2 p, int id) {
 }
 
 void WindowBackend::Present() {
-  painter_->Draw(engine_->WallTime());
-  if (QuitAsked()) painter_->DrawQuitHint();
+  painter_->Draw(engine_->WallTime(), QuitAsked());
   SDL_RenderPresent(renderer_);
 }
 

@@ -4,6 +4,7 @@
 // pacing, drawing through the painter and sound through SDL_mixer.
 #include <SDL.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 namespace tb::sdl {
 
 class Painter;
+
+// True when the device folder holds a graphics card's node (a DRM card or render node, NVIDIA's).
+bool GpuDevicePresent(const std::filesystem::path& devices);
 
 class WindowBackend final : public Backend {
  public:

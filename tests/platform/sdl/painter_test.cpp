@@ -7,8 +7,11 @@
 
 #include "app/pref_keys.h"
 #include "platform/engine.h"
+#include "platform/events.h"
 #include "platform/sdl/libraries.h"
 #include "platform/sdl/painter.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_math.h"
 
 namespace tb::testing {
 namespace {
@@ -43,8 +46,9 @@ std::string FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
 
 class PainterShortcuts : public ::testing::TestWithParam<const char*> {};
 
-// Opaque fills and pictures copied without blending, and what a full-screen picture hides left
-// out, give the very pixels of blending everything.
+// Opaque fills and pictures copied without blending, what a full-screen picture hides left out,
+// and frames drawn again only where they changed, give the very pixels of blending everything
+// every frame.
 TEST_P(PainterShortcuts, DrawTheSamePixelsAsBlendingEverything) {
   sdl::Libraries libs(0);
   ASSERT_TRUE(libs.ok) << sdl::LastError();
@@ -60,16 +64,34 @@ TEST_P(PainterShortcuts, DrawTheSamePixelsAsBlendingEverything) {
   ASSERT_TRUE(fast.renderer && plain.renderer) << sdl::LastError();
   sdl::Painter shortcut(engine, fast.renderer), reference(engine, plain.renderer);
   ASSERT_TRUE(shortcut.LoadFont() && reference.LoadFont());
+  shortcut.SetIncremental(true);
   reference.SetShortcuts(false);
-  // At the opening (fades and loading panels) and once the scene has settled.
-  for (double at : {0.1, 0.6, 2.0}) {
-    engine.Advance(at - engine.FrameTime());
+  // On the music stage a character is dragged to a pad, where it dances.
+  const bool stage = std::string(GetParam()) == "MusicGameplayPortrait";
+  const SceneObject* from = stage ? engine.Find("Canvas/Tray/Drum") : nullptr;
+  const SceneObject* to = stage ? engine.Find("Canvas/Stage/Slot2/Pad") : nullptr;
+  // Every frame of the opening (fades, loading panels) and of the drag, compared now and then.
+  for (int frame = 1; frame <= 120; ++frame) {
+    engine.Frame();
+    if (from && to) {
+      const Vec2 a = ScreenCenter(*from), b = ScreenCenter(*to);
+      const float k = static_cast<float>(frame - 40) / 20.0f;
+      if (frame == 40) engine.Events().Queue({PointerAction::Down, a, 0});
+      if (frame > 40 && frame <= 60) engine.Events().Queue({PointerAction::Move, a + (b - a) * k, 0});
+      if (frame == 61) engine.Events().Queue({PointerAction::Up, b, 0});
+    }
+    // Both see every frame: a picture whose size keeps changing is drawn from another raster.
     shortcut.Draw(engine.WallTime());
     reference.Draw(engine.WallTime());
+    if (frame % 5 != 0 && frame != 1) continue;
     SDL_RenderPresent(fast.renderer);
     SDL_RenderPresent(plain.renderer);
-    EXPECT_EQ(FirstDifference(fast.surface, plain.surface), "") << GetParam() << " at " << at << " s";
+    EXPECT_EQ(FirstDifference(fast.surface, plain.surface), "") << GetParam() << " at frame " << frame;
   }
+  if (from && to) {
+    EXPECT_NE(to->GetComponent<Image>()->sprite->name, "slot_empty") << "the drag did not reach the pad";
+  }
+  EXPECT_LT(shortcut.DrawnShare(), 0.7) << "a steady frame is drawn whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedScenes, PainterShortcuts,

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/media/audio_output.h"
 #include "platform/media/audio_source.h"
@@ -233,6 +236,29 @@ TEST(SdlAudio, APullMixIsHeardAndStopsOnceRemoved) {
   EXPECT_NEAR(mixed, 0.25 * 32767, 300) << "a constant quarter-scale mix reaches the device";
   EXPECT_EQ(pulled, pulledBefore) << "a removed mix is not called again";
   EXPECT_LT(after, 1.0);
+}
+
+// A machine without a graphics card's node draws with the software renderer without loading an
+// OpenGL driver first; only a card or render node (or NVIDIA's) counts.
+TEST(SdlWindow, AGraphicsDeviceIsFoundOnlyByItsCardOrRenderNode) {
+  const struct {
+    std::vector<std::string> nodes;
+    bool gpu;
+  } cases[] = {
+      {{}, false},
+      {{"null", "dri/by-path"}, false},
+      {{"dri/renderD128"}, true},
+      {{"dri/card0"}, true},
+      {{"nvidia0"}, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dev("devices");
+    for (const std::string& node : c.nodes) {
+      fs::create_directories((dev.path / node).parent_path());
+      std::ofstream(dev.path / node).put('\n');
+    }
+    EXPECT_EQ(sdl::GpuDevicePresent(dev.path), c.gpu) << ::testing::PrintToString(c.nodes);
+  }
 }
 
 }  // namespace
