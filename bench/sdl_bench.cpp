@@ -4,8 +4,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/engine.h"
+#include "platform/events.h"
+#include "platform/scene_object.h"
+#include "platform/ui/rect_math.h"
 #include "platform/sdl/offscreen_backend.h"
 
 namespace {
@@ -38,13 +42,32 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
 
-void BM_DrawMusicStage(benchmark::State& state) {
+// The music stage after `dancers` characters were dragged onto its pads, where they dance.
+void DrawMusicStage(benchmark::State& state, int dancers) {
   Engine engine(Phone());
   sdl::OffscreenBackend app;
   app.Open(engine);
   engine.Prefs().SetInt("tambolyportraittutorialwatched", 1);
   engine.LoadSceneNow("MusicGameplayPortrait");
   engine.Advance(1.0);
+  const char* characters[] = {"Drum", "Clap", "Shaker", "Bass", "Keys"};
+  for (int i = 0; i < dancers; ++i) {
+    const SceneObject* from = engine.Find(std::string("Canvas/Tray/") + characters[i]);
+    const SceneObject* to = engine.Find("Canvas/Stage/Slot" + std::to_string(i + 1) + "/Pad");
+    if (!from || !to) {
+      state.SkipWithError("the stage has no such character or pad");
+      return;
+    }
+    const Vec2 a = ScreenCenter(*from), b = ScreenCenter(*to);
+    engine.Events().Queue({PointerAction::Down, a, 0});
+    for (int step = 1; step <= 10; ++step) {
+      engine.Frame();
+      engine.Events().Queue({PointerAction::Move, a + (b - a) * (static_cast<float>(step) / 10.0f), 0});
+    }
+    engine.Frame();
+    engine.Events().Queue({PointerAction::Up, b, 0});
+    engine.Advance(0.5);
+  }
   app.Render();  // rasterises and caches the sprites
   double drawn = 0;
   for (auto _ : state) {
@@ -55,6 +78,11 @@ void BM_DrawMusicStage(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMegabytes();
   state.counters["drawn_share"] = drawn / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
+
+void BM_DrawMusicStage(benchmark::State& state) { DrawMusicStage(state, 0); }
 BENCHMARK(BM_DrawMusicStage)->Unit(benchmark::kMillisecond);
+
+void BM_DrawMusicStageDancing(benchmark::State& state) { DrawMusicStage(state, 5); }
+BENCHMARK(BM_DrawMusicStageDancing)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -502,6 +502,20 @@ Painter::SpriteTextures& Painter::SpriteTexture(const SpriteAsset& sprite, int w
   t.w = w, t.h = h;
   SDL_Surface* surface = Rasterise(sprite, w, h);
   if (!surface) return t;
+  // The rasteriser keeps the file's aspect (and a bitmap its size): stretched once here, the
+  // picture is copied pixel for pixel every frame.
+  if (surface->w != w || surface->h != h) {
+    if (surface->format->BytesPerPixel != 4) {
+      SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(surface);
+      surface = argb;
+      if (!surface) return t;
+    }
+    if (SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, surface->format->format)) {
+      if (SDL_SoftStretchLinear(surface, nullptr, sized, nullptr) == 0) std::swap(surface, sized);
+      SDL_FreeSurface(sized);
+    }
+  }
   // An opaque picture keeps a copy without an alpha channel, which the renderer copies without
   // blending; the blended one is made only once the picture is drawn translucent.
   if (!t.opaque && shortcuts_ && EveryPixelOpaque(surface)) {

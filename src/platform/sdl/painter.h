@@ -73,7 +73,7 @@ class Painter {
     bool geometry = false;
     std::array<Vec2, 4> corners{};
     // A quad cut to a band around the screen, drawn as a fan of triangles instead.
-    std::vector<SDL_Vertex> polygon;
+    std::vector<SDL_Vertex> polygon{};
     // A stretched copy: its pixels depend on the clip, so it is drawn whole or not at all.
     bool stretched = false;
     SDL_Rect bounds{};  // every pixel it may touch
