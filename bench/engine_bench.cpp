@@ -66,7 +66,7 @@ void BM_DestroyBeforeFirstFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DestroyBeforeFirstFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyBeforeFirstFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_RoutineResumption(benchmark::State& state) {
   Engine engine;

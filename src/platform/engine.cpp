@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/events.h"
 #include "platform/registry.h"
@@ -297,13 +298,35 @@ void Engine::DeleteDestroyed() {
     std::erase_if(startQueue_, [](Component* c) { return c->Object().IsDestroyed(); });
     std::vector<SceneObject*> batch;
     batch.swap(destroyed_);
-    for (SceneObject* o : batch) {
-      SceneObject* parent = o->parent_;
+    // Every entry leaves its parent's list before any is freed, so every parent is still there to
+    // visit, and each parent's list is swept once however many of its children go.
+    std::unordered_map<const SceneObject*, size_t> place;
+    std::vector<SceneObject*> parents;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      SceneObject* parent = batch[i]->parent_;
       if (!parent) continue;
-      auto& siblings = parent->children_;
-      auto it = std::find_if(siblings.begin(), siblings.end(), [o](const auto& c) { return c.get() == o; });
-      if (it != siblings.end()) siblings.erase(it);
+      place.emplace(batch[i], i);
+      parents.push_back(parent);
     }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    std::vector<std::unique_ptr<SceneObject>> freed(batch.size());
+    for (SceneObject* parent : parents) {
+      auto& children = parent->children_;
+      size_t kept = 0;
+      for (size_t i = 0; i < children.size(); ++i) {
+        auto found = place.find(children[i].get());
+        if (found != place.end())
+          freed[found->second] = std::move(children[i]);
+        else if (kept != i)
+          children[kept++] = std::move(children[i]);
+        else
+          ++kept;
+      }
+      children.resize(kept);
+    }
+    // Freed in the order they were destroyed, once every list of children is whole again.
+    for (auto& object : freed) object.reset();
   }
 }
 

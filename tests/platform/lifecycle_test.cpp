@@ -154,6 +154,21 @@ TEST_F(Lifecycle, ObjectsDestroyedBeforeTheirFirstFrameNeverStartAndTheOthersSti
   EXPECT_EQ(HookLog(), (std::vector<std::string>{"D.Start"}));
 }
 
+TEST_F(Lifecycle, SiblingsDestroyedInOneFrameLeaveTheOthersInTheirOrder) {
+  t.Load("S", R"({"objects": [{"name": "Row", "children": [
+    {"name": "K0"}, {"name": "K1"}, {"name": "K2", "children": [{"name": "Leaf"}]}, {"name": "K3"},
+    {"name": "K4"}, {"name": "K5"}]}]})");
+  // A child goes before its parent, and siblings go out of their order.
+  t.engine.Destroy(t.Obj("Row/K2/Leaf"));
+  t.engine.Destroy(t.Obj("Row/K5"));
+  t.engine.Destroy(t.Obj("Row/K2"));
+  t.engine.Destroy(t.Obj("Row/K0"));
+  t.engine.Frame();
+  std::vector<std::string> left;
+  for (const auto& child : t.Obj("Row").Children()) left.push_back(child->Name());
+  EXPECT_EQ(left, (std::vector<std::string>{"K1", "K3", "K4"}));
+}
+
 TEST_F(Lifecycle, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
   t.Load("S", R"({"objects": [{"name": "T", "components": [{"type": "ProbeTicker"}]}]})");
   auto& ticker = t.Get<ProbeTicker>("T");
