@@ -28,6 +28,7 @@
 #include "platform/engine.h"
 #include "platform/json_text.h"
 #include "platform/forget_device.h"
+#include "platform/headless/monkey.h"
 #include "platform/headless/script.h"
 #include "platform/headless/virtual_audio_device.h"
 #include "platform/media/audio_output.h"
@@ -201,6 +202,7 @@ int Run(int argc, char** argv) {
   std::string scriptFile, traceFile, dataDir, screen, screenshotDir, describe, assetsDir, adsSettings, audioOut;
   std::optional<uint64_t> seed;
   std::optional<double> until;
+  std::optional<uint64_t> monkey;
   app.add_flag("--headless", headless, "Run without a window, as fast as possible, on the virtual clock");
   app.add_option("--script", scriptFile, "JSON script of timed steps to play")->check(CLI::ExistingFile);
   app.add_option("--trace", traceFile, "Write a JSON-lines trace of what happens to FILE");
@@ -219,6 +221,9 @@ int Run(int argc, char** argv) {
   app.add_flag("--forget", forget,
                "Delete this device's preferences, analytics and attribution records, install ids, songs and "
                "pictures from the data folder, then exit");
+  app.add_option("--monkey", monkey,
+                 "Play N seeded random pointer events (headless), checking the engine after every frame")
+      ->check(CLI::PositiveNumber);
   app.add_option("--assets-dir", assetsDir, "Game assets folder (default: the one beside the runner)")
       ->check(CLI::ExistingDirectory);
   try {
@@ -242,6 +247,8 @@ int Run(int argc, char** argv) {
                     screen.empty() ? std::pair{defaults.screenWidth, defaults.screenHeight} : tb::ParseScreenSize(screen));
       return 0;
     }
+    if (monkey && !headless) throw BadInput("--monkey plays headless; add --headless");
+    if (monkey && !scriptFile.empty()) throw BadInput("--monkey plays by itself; leave out --script");
     std::optional<tb::Script> script;
     if (!scriptFile.empty()) script = tb::LoadScriptFile(scriptFile);
     EngineOptions options;
@@ -330,10 +337,23 @@ int Run(int argc, char** argv) {
     // The grown-ups' sound settings hold from the first sound on.
     tb::ApplyGrownUpsAudio();
     engine.LoadSceneNow(first);
-    loop.Run();
+    std::optional<tb::MonkeyReport> report;
+    if (monkey) {
+      report = tb::Monkey(engine, options.seed).Run(*monkey, until ? *until : 1e300, pumpAudio);
+      engine.Prefs().Flush();
+    } else {
+      loop.Run();
+    }
     listening.Stop();
     pumpAudio();
     if (wav.IsOpen() && !wav.Close()) throw std::runtime_error("the audio file " + audioOut + " was not written whole (" + wav.Error() + ")");
+    if (report) {
+      std::cout << report->Summary() << std::endl;
+      if (!report->failure.empty()) {
+        std::cerr << "tinyband: monkey: " << report->failure << "\n";
+        return kInternal;
+      }
+    }
     return 0;
   } catch (const std::exception& e) {
     if (IsBadInput(e)) {

@@ -197,6 +197,12 @@ class Engine {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
 
+  // ---- checks for long random runs (the runner's --monkey) ----
+  // Empty while the engine is sound between frames: every handle live or empty, no destroyed
+  // object reachable, no live object unreachable, no routine owned by a destroyed or inactive
+  // object. Otherwise what is broken.
+  std::string CheckInvariants() const;
+
   // ---- lifecycle, used by SceneObject and Component ----
   void OnShownChanged(SceneObject& object, bool wasActive);
   void OnComponentAttached(Component& component);

@@ -32,6 +32,7 @@ void Logger::SetEcho(bool all, bool problems) {
 
 void Logger::Write(LogLevel level, std::string_view text) {
   lines_.push_back({level, std::string(text), engine_.Now()});
+  if (level == LogLevel::Error) ++errors_;
   if (lines_.size() > kKeep) lines_.pop_front();
   if (echoAll_ || (echoProblems_ && level != LogLevel::Info)) Print(level, text);
   Tracer& trace = engine_.Trace();

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's log: plain lines at three levels. Every line also goes to the trace, and the last
 // lines are kept for tests to read.
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ class Logger {
   bool Contains(std::string_view text) const;
   size_t Count(std::string_view text) const;
   void Clear() { lines_.clear(); }
+  // Error lines written since the engine started, however many were kept.
+  uint64_t ErrorCount() const { return errors_; }
 
  private:
   Engine& engine_;
@@ -42,6 +45,7 @@ class Logger {
   bool echoAll_ = false;
   bool echoProblems_ = false;
   bool echoChosen_ = false;
+  uint64_t errors_ = 0;
   static constexpr size_t kKeep = 20000;
 };
 

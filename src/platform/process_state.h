@@ -3,7 +3,10 @@
 // engine gets fresh values. A ProcessLocal is declared as a static of a class and resolves to the
 // current engine's copy, made from its initial value on first use.
 #include <any>
+#include <functional>
 #include <map>
+#include <type_traits>
+#include <vector>
 
 #include "platform/handle.h"
 
@@ -14,12 +17,32 @@ class ProcessState {
   template <class T>
   T& Get(const void* key, const T& initial) {
     auto it = values_.find(key);
-    if (it == values_.end()) it = values_.emplace(key, std::any(initial)).first;
+    if (it == values_.end()) {
+      it = values_.emplace(key, std::any(initial)).first;
+      if constexpr (IsRef<T>::value) {
+        const T* ref = std::any_cast<T>(&it->second);
+        refs_.push_back([ref] { return ref->Get() ? ref->Id() : ObjectId{}; });
+      }
+    }
     return *std::any_cast<T>(&it->second);
   }
 
+  // The ids of the class-wide references that name an object now (for the invariant checks).
+  std::vector<ObjectId> LiveRefs() const {
+    std::vector<ObjectId> out;
+    for (const auto& id : refs_)
+      if (ObjectId i = id(); i.generation != 0) out.push_back(i);
+    return out;
+  }
+
  private:
+  template <class T>
+  struct IsRef : std::false_type {};
+  template <class T>
+  struct IsRef<Ref<T>> : std::true_type {};
+
   std::map<const void*, std::any> values_;
+  std::vector<std::function<ObjectId()>> refs_;
 };
 
 ProcessState& CurrentProcess();

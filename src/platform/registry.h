@@ -42,11 +42,17 @@ class LoadContext {
   virtual AssetStore& Assets() = 0;
 };
 
+// Sees one handle: its id, the object it names now (nullptr when empty or dead) and, for a
+// component reference, that component.
+using RefVisitor = std::function<void(ObjectId id, const SceneObject* object, const Component* component)>;
+
 struct FieldDesc {
   std::string name;
   std::string typeName;
   std::function<void(Component&, const Json&, LoadContext&, const std::string& jsonPath)> load;
   std::function<Json(const Component&)> dump;
+  // Set for fields that hold handles (object and component references, bindings, lists of them).
+  std::function<void(const Component&, const RefVisitor&)> refs;
 };
 
 struct OpDesc {
@@ -91,6 +97,21 @@ struct Binding {
   // Runs the bound operation; a missing target or component is skipped.
   void Fire() const;
 };
+
+inline void VisitRefs(const ObjectRef& r, const RefVisitor& v) { v(r.Id(), r.Get(), nullptr); }
+template <class T>
+  requires std::is_base_of_v<Component, T>
+void VisitRefs(const Ref<T>& r, const RefVisitor& v) {
+  const T* c = r.Get();
+  v(r.Id(), c ? &c->Object() : nullptr, c);
+}
+inline void VisitRefs(const Binding& b, const RefVisitor& v) { VisitRefs(b.target, v); }
+template <class T>
+concept HoldsHandle = requires(const T& t, const RefVisitor& v) { VisitRefs(t, v); };
+template <HoldsHandle T>
+void VisitRefs(const std::vector<T>& list, const RefVisitor& v) {
+  for (const T& e : list) VisitRefs(e, v);
+}
 
 // Runs the operation named `op` on `c` with `arg`. Returns false when there is no such operation
 // or the argument does not fit. Exceptions reach the caller.
@@ -303,6 +324,8 @@ class TypeBuilder {
       FieldTraits<F>::Load(static_cast<C&>(c).*member, j, ctx, p);
     };
     f.dump = [member](const Component& c) { return FieldTraits<F>::Dump(static_cast<const C&>(c).*member); };
+    if constexpr (requires(const F& field, const RefVisitor& v) { VisitRefs(field, v); })
+      f.refs = [member](const Component& c, const RefVisitor& v) { VisitRefs(static_cast<const C&>(c).*member, v); };
     desc_.fields.push_back(std::move(f));
     return *this;
   }

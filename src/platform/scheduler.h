@@ -31,6 +31,11 @@ class Scheduler {
   void SchedulePoll(uint32_t slot, std::function<bool()> condition);
 
   size_t Pending() const { return queue_.size(); }
+  // Calls `f(owner, ownerId)` for every routine that has not ended.
+  void ForEachRoutineOwner(const std::function<void(const Component*, ObjectId)>& f) const {
+    for (const RoutineSlot& s : slots_)
+      if (s.handle && !s.cancelled) f(s.owner, s.ownerId);
+  }
   size_t LiveRoutines() const { return live_; }
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -40,7 +41,10 @@ void Tracer::Write(nlohmann::json line) {
 
 void Tracer::WriteAt(double t, const nlohmann::json& line) {
   nlohmann::json out = nlohmann::json::object();
-  out["t"] = std::round(t * 1000.0) / 1000.0;
+  const double rounded = std::round(t * 1000.0) / 1000.0;
+  earliestSince_ = std::min(earliestSince_, rounded);
+  latestSince_ = std::max(latestSince_, rounded);
+  out["t"] = rounded;
   for (auto it = line.begin(); it != line.end(); ++it) out[it.key()] = it.value();
   if (file_) {
     const std::string s = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -48,6 +52,15 @@ void Tracer::WriteAt(double t, const nlohmann::json& line) {
     std::fputc('\n', file_);
   }
   if (keep_) lines_.push_back(std::move(out));
+}
+
+bool Tracer::ClockWentBack(double& latestBefore, double& earliestSince) {
+  const bool back = earliestSince_ < latestBefore_;
+  latestBefore = latestBefore_;
+  earliestSince = earliestSince_;
+  latestBefore_ = std::max(latestBefore_, latestSince_);
+  earliestSince_ = 1e300;
+  return back;
 }
 
 std::vector<nlohmann::json> Tracer::Of(const std::string& kind) const {

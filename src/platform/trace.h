@@ -22,7 +22,13 @@ class Tracer {
   bool Open(const std::filesystem::path& file);
   void Close();
   void KeepInMemory(bool keep);
-  bool Active() const { return file_ || keep_; }
+  bool Active() const { return file_ || keep_ || watch_; }
+  // Tracks the times of the lines without keeping them, for ClockWentBack.
+  void WatchClock() { watch_ = true; }
+  // Whether a line written since the last call is earlier than the latest line before it; then
+  // starts over. Lines of one frame may differ (a routine's line carries its own deadline), but
+  // no frame's line is earlier than a line of the frames before.
+  bool ClockWentBack(double& latestBefore, double& earliestSince);
   // What a child types is kept out of the trace (only its length) unless this is set.
   void RecordTypedText(bool record) { recordTypedText_ = record; }
   bool RecordsTypedText() const { return recordTypedText_; }
@@ -38,6 +44,10 @@ class Tracer {
   Engine& engine_;
   std::FILE* file_ = nullptr;
   bool keep_ = false;
+  bool watch_ = false;
+  double latestBefore_ = 0.0;
+  double earliestSince_ = 1e300;
+  double latestSince_ = 0.0;
   bool recordTypedText_ = false;
   std::vector<nlohmann::json> lines_;
 

@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"an unknown ad setting", {}, R"({"ads": {"fillRat": 1}})", "script: at /ads/fillRat: expected a setting"},
         BadRun{"a script nested too deep", {}, R"({"ads": )" + std::string(300, '[') + std::string(300, ']') + "}",
                "script: at /: expected values nested at most 256 levels deep"},
+        BadRun{"a monkey with a script", {"--monkey", "10"}, R"({"steps": []})", "--monkey plays by itself"},
         BadRun{"a NUL byte after the script", {}, std::string("{\"steps\": []}\0{", 15), "a NUL byte at offset 13"}),
     [](const ::testing::TestParamInfo<BadRun>& info) {
       std::string n = info.param.what;
