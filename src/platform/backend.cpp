@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/module.h"
+
 namespace tb {
 
 namespace {
@@ -18,8 +20,12 @@ bool RegisterBackend(std::string name, BackendMaker make) {
   return Makers().emplace(std::move(name), std::move(make)).second;
 }
 
-std::unique_ptr<Backend> MakeBackend(std::string_view name) {
+std::unique_ptr<Backend> MakeBackend(std::string_view name, std::string* why) {
   auto it = Makers().find(name);
+#ifdef TINYBAND_BACKEND_MODULE
+  // The window and offscreen backends live in a module, loaded by the first run that asks.
+  if (it == Makers().end() && LoadModule(TINYBAND_BACKEND_MODULE, why)) it = Makers().find(name);
+#endif
   return it == Makers().end() ? nullptr : it->second();
 }
 

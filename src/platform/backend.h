@@ -43,11 +43,13 @@ class Backend {
   virtual bool QuitRequested() const { return false; }
 };
 
-// Backends register under a name at start-up (the SDL library adds "window" and "offscreen"), so
-// that the runner picks one without knowing which this build has.
+// Backends register under a name at start-up (the SDL library adds "window" and "offscreen", as
+// its module loads when the runner has it as one), so that the runner picks one without knowing
+// which this build has.
 using BackendMaker = std::function<std::unique_ptr<Backend>()>;
 bool RegisterBackend(std::string name, BackendMaker make);
-// A new, unopened backend; nullptr when this build has none of that name.
-std::unique_ptr<Backend> MakeBackend(std::string_view name);
+// A new, unopened backend; nullptr when this build has none of that name, or when the module
+// that holds it cannot be loaded (then *why says why).
+std::unique_ptr<Backend> MakeBackend(std::string_view name, std::string* why = nullptr);
 
 }  // namespace tb

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/module.h"
+
 namespace tb {
 
 namespace {
@@ -14,7 +16,40 @@ const char* ResultName(const HttpResult& r) {
   return "ok";
 }
 
+HttpTransportMaker& RegisteredTransport() {
+  static HttpTransportMaker make = nullptr;
+  return make;
+}
+
+// What a process without a transport answers: every real request ends as a network error.
+class NoTransport final : public HttpClient::Transport {
+ public:
+  explicit NoTransport(std::string why) : why_(std::move(why)) {}
+  void Start(std::shared_ptr<HttpRequest> request, HttpOptions, bool) override {
+    finished_.emplace_back(std::move(request), HttpResult{true, false, 0, why_});
+  }
+  Finished TakeFinished() override { return std::exchange(finished_, {}); }
+
+ private:
+  std::string why_;
+  Finished finished_;
+};
+
+std::unique_ptr<HttpClient::Transport> MakeHttpTransport() {
+  std::string why = "this build has no HTTP transport";
+#ifdef TINYBAND_HTTP_MODULE
+  if (!RegisteredTransport() && !LoadModule(TINYBAND_HTTP_MODULE, &why)) why = "no HTTP transport: " + why;
+#endif
+  if (HttpTransportMaker make = RegisteredTransport()) return make();
+  return std::make_unique<NoTransport>(std::move(why));
+}
+
 }  // namespace
+
+bool RegisterHttpTransport(HttpTransportMaker make) {
+  RegisteredTransport() = make;
+  return true;
+}
 
 long HttpTimeoutMillis(double seconds, double fallback) {
   if (!std::isfinite(seconds) || seconds <= 0.0) seconds = fallback;

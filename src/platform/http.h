@@ -94,7 +94,10 @@ class HttpClient : public FrameSystem {
   std::unique_ptr<Transport> transport_;
 };
 
-std::unique_ptr<HttpClient::Transport> MakeHttpTransport();
+// The platform's transport registers itself as it is linked or its module loads (libcurl's is a
+// module natively, loaded with the first real request).
+using HttpTransportMaker = std::unique_ptr<HttpClient::Transport> (*)();
+bool RegisterHttpTransport(HttpTransportMaker make);
 // A timeout in whole milliseconds: `fallback` when not positive, never above kHttpMaxSeconds.
 long HttpTimeoutMillis(double seconds, double fallback);
 

@@ -177,8 +177,9 @@ void CurlTransport::Run() {
   }
 }
 
-}  // namespace
+[[maybe_unused]] const bool kRegistered =
+    RegisterHttpTransport([]() -> std::unique_ptr<HttpClient::Transport> { return std::make_unique<CurlTransport>(); });
 
-std::unique_ptr<HttpClient::Transport> MakeHttpTransport() { return std::make_unique<CurlTransport>(); }
+}  // namespace
 
 }  // namespace tb

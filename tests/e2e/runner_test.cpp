@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -146,6 +147,57 @@ TEST(Runner, ACorruptPreferenceFileIsReportedOnStandardErrorAndInTheTrace) {
   EXPECT_EQ(logs.front()["level"], "error");
   EXPECT_NE(logs.front()["log"].get<std::string>().find("moved to prefs.json.corrupt-"), std::string::npos);
   EXPECT_EQ(logs.front()["t"], 0);
+}
+
+// The dynamic loader's own account (glibc's LD_DEBUG) of every file the run loaded.
+RunResult RunTellingLoadedFiles(const std::vector<std::string>& args) {
+  ::setenv("LD_DEBUG", "files", 1);
+  RunResult r = RunTinyband(args);
+  ::unsetenv("LD_DEBUG");
+  return r;
+}
+
+// Whether a file whose name holds `name` was loaded, by path or by name.
+bool Loaded(const RunResult& r, const std::string& name) {
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("file=");
+    if (at == std::string::npos) continue;
+    const std::string file = line.substr(at + 5, line.find(' ', at) - at - 5);
+    if (file.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(Runner, AHeadlessRunLoadsTheGraphicsAndNetworkLibrariesOnlyWhenItNeedsThem) {
+  TempDir dir("modules");
+  RunResult plain = RunTellingLoadedFiles({"--headless", "--assets-dir", kFixture, "--until", "1"});
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  ASSERT_TRUE(Loaded(plain, "libc.so")) << "the loader tells what it loads: " << plain.output;
+  for (const char* library : {"tinyband_sdl", "libSDL2", "libX11", "tinyband_http", "libcurl"})
+    EXPECT_FALSE(Loaded(plain, library)) << library << " was loaded";
+
+  // A request to this machine is really made (the handler checks at 4 s): the transport comes with it.
+  fs::create_directories(dir / "game/scenes");
+  fs::copy(kFixture, dir / "game", fs::copy_options::recursive | fs::copy_options::skip_existing);
+  WriteFile(dir / "game/scenes/Start.json", R"({"objects": [{"name": "Analytics", "components": [
+    {"type": "AnalyticsHandler", "checkUrl": "http://127.0.0.1:9/", "checkConnectTimeout": 1, "checkTimeout": 1}]}]})");
+  RunResult online = RunTellingLoadedFiles({"--headless", "--assets-dir", (dir / "game").string(), "--until", "6",
+                                            "--trace", (dir / "trace.jsonl").string()});
+  ASSERT_EQ(online.status, 0) << online.output;
+  EXPECT_TRUE(Loaded(online, "libcurl")) << online.output;
+  EXPECT_FALSE(Loaded(online, "libSDL2"));
+  for (const auto& line : Of(ReadTrace(dir / "trace.jsonl"), "http"))
+    EXPECT_EQ(line.dump().find("no HTTP transport"), std::string::npos) << line.dump();
+
+#ifdef TINYBAND_HAS_SDL
+  WriteFile(dir / "script.json", R"({"steps": [{"at": 0.5, "screenshot": "shot.png"}]})");
+  RunResult shot = RunTellingLoadedFiles({"--headless", "--assets-dir", kFixture, "--script",
+                                          (dir / "script.json").string(), "--screenshot-dir", dir.path.string()});
+  ASSERT_EQ(shot.status, 0) << shot.output;
+  EXPECT_TRUE(Loaded(shot, "libSDL2")) << shot.output;
+  EXPECT_TRUE(fs::exists(dir / "shot.png"));
+#endif
 }
 
 TEST(Runner, AScriptDrivesTheGameHeadlessAndTheTraceShowsEachStep) {

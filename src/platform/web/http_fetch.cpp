@@ -90,8 +90,9 @@ void FetchTransport::Start(std::shared_ptr<HttpRequest> request, HttpOptions opt
   tb_http_fetch_start(id, url.c_str(), static_cast<int>(ms));
 }
 
-}  // namespace
+[[maybe_unused]] const bool kRegistered =
+    RegisterHttpTransport([]() -> std::unique_ptr<HttpClient::Transport> { return std::make_unique<FetchTransport>(); });
 
-std::unique_ptr<HttpClient::Transport> MakeHttpTransport() { return std::make_unique<FetchTransport>(); }
+}  // namespace
 
 }  // namespace tb
