@@ -173,16 +173,20 @@ bool IsBadInput(const std::exception& e) {
 // A window, or headless: with the offscreen renderer when the run takes screenshots and this
 // build has one; a headless run without screenshots starts no graphics at all.
 std::unique_ptr<tb::Backend> OpenBackend(Engine& engine, bool headless, bool screenshotsAsked) {
+  // A module that is there and cannot be loaded is a broken installation, not bad input.
+  std::string broken;
   if (!headless) {
-    std::unique_ptr<tb::Backend> window = tb::MakeBackend("window");
+    std::unique_ptr<tb::Backend> window = tb::MakeBackend("window", &broken);
+    if (!window && !broken.empty()) throw std::runtime_error("the window backend cannot be loaded (" + broken + ")");
     if (!window) throw BadInput("this build has no window backend; run with --headless");
     if (!window->Open(engine)) throw BadInput("cannot open a window (" + window->Error() + "); try --headless");
     return window;
   }
-  if (std::unique_ptr<tb::Backend> offscreen = screenshotsAsked ? tb::MakeBackend("offscreen") : nullptr) {
+  if (std::unique_ptr<tb::Backend> offscreen = screenshotsAsked ? tb::MakeBackend("offscreen", &broken) : nullptr) {
     if (offscreen->Open(engine)) return offscreen;
     throw BadInput("cannot draw screenshots (" + offscreen->Error() + ")");
   }
+  if (!broken.empty()) throw std::runtime_error("the screenshot renderer cannot be loaded (" + broken + ")");
   std::unique_ptr<tb::Backend> plain = tb::MakeBackend("headless");
   plain->Open(engine);
   return plain;

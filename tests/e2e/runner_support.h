@@ -23,8 +23,8 @@ struct RunResult {
   std::string output;  // standard output and standard error together
 };
 
-inline RunResult RunTinyband(const std::vector<std::string>& args) {
-  std::string cmd = std::string("'") + TINYBAND_BINARY + "'";
+inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::string cmd = "'" + program + "'";
   for (const auto& a : args) cmd += " '" + a + "'";
   cmd += " 2>&1";
   RunResult r;
@@ -37,6 +37,8 @@ inline RunResult RunTinyband(const std::vector<std::string>& args) {
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
 }
+
+inline RunResult RunTinyband(const std::vector<std::string>& args) { return RunProgram(TINYBAND_BINARY, args); }
 
 inline std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) {
   std::vector<nlohmann::json> out;

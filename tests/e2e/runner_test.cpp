@@ -197,6 +197,14 @@ TEST(Runner, AHeadlessRunLoadsTheGraphicsAndNetworkLibrariesOnlyWhenItNeedsThem)
   ASSERT_EQ(shot.status, 0) << shot.output;
   EXPECT_TRUE(Loaded(shot, "libSDL2")) << shot.output;
   EXPECT_TRUE(fs::exists(dir / "shot.png"));
+
+  // A runner copied without its modules says so instead of running without screenshots.
+  fs::copy_file(TINYBAND_BINARY, dir / "tinyband");
+  RunResult alone = RunProgram((dir / "tinyband").string(), {"--headless", "--assets-dir", kFixture, "--script",
+                                                             (dir / "script.json").string(), "--screenshot-dir",
+                                                             dir.path.string()});
+  EXPECT_EQ(alone.status, 1) << alone.output;
+  EXPECT_NE(alone.output.find("the screenshot renderer cannot be loaded"), std::string::npos) << alone.output;
 #endif
 }
 
