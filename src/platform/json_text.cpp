@@ -27,12 +27,16 @@ size_t JsonNesting(std::string_view text) {
   return deepest;
 }
 
-nlohmann::json ParseJsonText(std::string_view text) {
+void CheckJsonText(std::string_view text) {
   if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
     throw JsonTextError("valid JSON (a NUL byte at offset " + std::to_string(nul) + ")");
   if (const size_t depth = JsonNesting(text); depth > kMaxJsonNesting)
     throw JsonTextError("values nested at most " + std::to_string(kMaxJsonNesting) + " levels deep, not " +
                         std::to_string(depth));
+}
+
+nlohmann::json ParseJsonText(std::string_view text) {
+  CheckJsonText(text);
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {

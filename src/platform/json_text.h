@@ -25,6 +25,10 @@ class JsonTextError : public std::runtime_error {
 // The deepest nesting of arrays and objects in the text; strings are skipped.
 size_t JsonNesting(std::string_view text);
 
+// Throws JsonTextError for a NUL byte or nesting deeper than kMaxJsonNesting: what must be
+// refused before any parser, a DOM's or an event reader's, runs over the text.
+void CheckJsonText(std::string_view text);
+
 // Parses the text as one JSON value. A NUL byte, which the parser would take for the end of the
 // text, numbers too large to hold and nesting deeper than kMaxJsonNesting are refused.
 nlohmann::json ParseJsonText(std::string_view text);

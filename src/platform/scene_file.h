@@ -62,7 +62,4 @@ std::shared_ptr<const SceneTemplate> ParseScene(const std::string& file, const s
 void BuildScene(Engine& engine, const SceneTemplate& scene, SceneObject& root);
 void BuildScene(Engine& engine, const std::string& file, const std::string& text, SceneObject& root);
 
-// Expands prefab uses in a parsed scene file (exposed for tests and tools).
-nlohmann::json ExpandPrefabs(nlohmann::json scene, const std::string& file);
-
 }  // namespace tb

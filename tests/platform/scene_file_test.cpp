@@ -156,6 +156,21 @@ TEST(SceneFiles, PrefabsExpandWithValuesAndOverrides) {
   EXPECT_NE(t.engine.Find("Key_b/Extra"), nullptr);
 }
 
+TEST(SceneFiles, ValuesReadAsTheJsonLibraryReadsThem) {
+  TestEngine t;
+  // A repeated key counts its last value; escapes are decoded; a number put into a name is
+  // written as the library writes it.
+  t.Load("S", R"({
+    "prefabs": {"P": {"name": "K_${n}", "components": [{"type": "ProbeTicker", "ticks": "$t"}]}},
+    "objects": [
+      {"name": "Caf\u00e9", "components": [{"type": "ProbeTicker", "ticks": 1, "ticks": 5}]},
+      {"prefab": "P", "with": {"n": 2.5, "t": 4}},
+      {"prefab": "P", "with": {"n": 18446744073709551615, "t": 3}, "components": [{"type": "ProbeTicker", "ticks": 6}]}]})");
+  EXPECT_EQ(t.Get<ProbeTicker>("Caf\u00e9").ticks, 5);
+  EXPECT_EQ(t.Get<ProbeTicker>("K_2.5").ticks, 4);
+  EXPECT_EQ(t.Get<ProbeTicker>("K_18446744073709551615").ticks, 6);
+}
+
 TEST(SceneFiles, ReferencesResolveForwardAndRelativeAndBindingsFire) {
   TestEngine t;
   t.Load("S", R"({"objects": [
