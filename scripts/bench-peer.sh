@@ -73,7 +73,7 @@ for rep in $(seq "$reps"); do
   godot instance-1k -s instance.gd
   ours 'BM_SceneChange|BM_SceneReenter|BM_LoadSceneFile'
   process ours-replay-85s "$game" --headless --script "$session" --seed 5 --until 85
-  process ours-replay-300s "$game" --headless --script "$session" --seed 5 --until 300
+  process ours-replay-300s "$game" --headless --script bench/sessions/five_minutes.json --seed 5 --until 300
   # One run per set of counters: the CSV output holds one set.
   ours 'BM_SteadyFrameAllocations'
   ours 'BM_DrawMusicStage|BM_StartToFirstFrame'
