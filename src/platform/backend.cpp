@@ -22,9 +22,9 @@ bool RegisterBackend(std::string name, BackendMaker make) {
 
 std::unique_ptr<Backend> MakeBackend(std::string_view name, std::string* why) {
   auto it = Makers().find(name);
-#ifdef TINYBAND_BACKEND_MODULE
+#ifdef TINYBAND_SDL_MODULE
   // The window and offscreen backends live in a module, loaded by the first run that asks.
-  if (it == Makers().end() && LoadModule(TINYBAND_BACKEND_MODULE, why)) it = Makers().find(name);
+  if (it == Makers().end() && LoadModule(TINYBAND_SDL_MODULE, why)) it = Makers().find(name);
 #endif
   return it == Makers().end() ? nullptr : it->second();
 }

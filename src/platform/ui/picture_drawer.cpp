@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/module.h"
+
 namespace tb {
 
 namespace {
@@ -25,6 +27,10 @@ bool RegisterPictureDrawer(PictureDrawer drawer) {
 }
 
 std::optional<std::string> DrawPicturePng(Engine& engine, const SceneObject& object) {
+#ifdef TINYBAND_SDL_MODULE
+  // The drawing lives in the SDL module, loaded by the first picture a run keeps.
+  if (!Drawer()) LoadModule(TINYBAND_SDL_MODULE);
+#endif
   if (!Drawer()) return std::nullopt;
   return Drawer()(engine, object);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Pictures of what the screen shows, made without a screen: an object and its children drawn
 // alone, one pixel a canvas unit, on the paper colour the screen is cleared to. The drawing
-// module registers itself at start-up; a build without one makes no pictures.
+// module registers itself as it loads (natively with the first picture); a build without one
+// makes no pictures.
 #include <functional>
 #include <optional>
 #include <string>
