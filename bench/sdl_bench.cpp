@@ -11,6 +11,7 @@
 #include "platform/scene_object.h"
 #include "platform/ui/rect_math.h"
 #include "platform/sdl/offscreen_backend.h"
+#include "platform/ui/picture_drawer.h"
 
 namespace {
 
@@ -84,5 +85,25 @@ BENCHMARK(BM_DrawMusicStage)->Unit(benchmark::kMillisecond);
 
 void BM_DrawMusicStageDancing(benchmark::State& state) { DrawMusicStage(state, 5); }
 BENCHMARK(BM_DrawMusicStageDancing)->Unit(benchmark::kMillisecond);
+
+// Keeping a finished coloring picture: drawing its 900x900 parts and encoding the PNG, on the
+// main thread in the frame the colours settle. Bytes of the file as a counter.
+void BM_KeepColoringPicture(benchmark::State& state) {
+  Engine engine(Phone());
+  engine.Prefs().SetInt("colortutorialwatched", 1);
+  engine.LoadSceneNow("Coloring Shape");
+  engine.Advance(0.5);
+  const SceneObject* parts = nullptr;
+  for (const char* picture : {"House", "Flower", "Fish", "Rocket"})
+    if (SceneObject* p = engine.Find(std::string("Canvas/Pictures/") + picture); p && p->Shown()) parts = p->Find("Parts");
+  if (!parts) {
+    state.SkipWithError("no picture shown");
+    return;
+  }
+  size_t bytes = 0;
+  for (auto _ : state) bytes = DrawPicturePng(engine, *parts).value_or("").size();
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_KeepColoringPicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/durable_file.h"
+#include "platform/durable_writer.h"
 #include "platform/engine.h"
 
 namespace tb {
@@ -58,6 +60,30 @@ void NumberedFiles::KeepNewest(std::vector<std::filesystem::path>& files, size_t
   std::error_code ec;
   for (size_t i = 0; i < drop; ++i) std::filesystem::remove(files[i], ec);
   files.erase(files.begin(), files.begin() + static_cast<long>(drop));
+}
+
+void NumberedFiles::Write(Engine& engine, const std::filesystem::path& dir, std::string contents, size_t keep,
+                          const std::string& failure, std::function<void(const std::string& name)> done) const {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec) && !MakePrivateFolder(dir)) {
+    engine.Log().Error(failure + dir.string() + ": the folder cannot be made");
+    done("");
+    return;
+  }
+  std::string name = NextName(List(dir));
+  auto write = ReplaceFileWork(engine.Files(), dir / name, std::move(contents), failure);
+  // The engine outlives its queue; the folder is listed again once the file is on disk.
+  auto written = [this, &engine, dir, keep, name, done = std::move(done)](const WriteOutcome& outcome) {
+    if (!outcome.ok) {
+      if (!outcome.problem.empty()) engine.Log().Error(outcome.problem);
+      done("");
+      return;
+    }
+    std::vector<std::filesystem::path> files = List(dir);
+    KeepNewest(files, keep);
+    done(name);
+  };
+  engine.Writer().Queue(std::move(write), std::move(written));
 }
 
 }  // namespace tb

@@ -103,39 +103,40 @@ Routine PictureKeeper::KeepWhenSettled(ObjectRef area, std::string name) {
   }
   picture = name;
   ShowPicture(winPicture, sprite);
-  Keep(*png, name);
   if (GetEngine().DataDir().empty()) {
     // A run that keeps its files in memory keeps the picture for this visit only.
     shown_.insert(shown_.begin(), sprite);
     if (shown_.size() > thumbnails.size()) shown_.resize(thumbnails.size());
     ++kept;
   }
-  FillStrip();
+  Keep(*png, name);
 }
 
 void PictureKeeper::Keep(const std::string& png, const std::string& name) {
   const std::filesystem::path& data = GetEngine().DataDir();
-  if (!data.empty()) {
-    const std::filesystem::path dir = data / kFolder;
-    std::error_code ec;
-    bool ok = std::filesystem::is_directory(dir, ec) || MakePrivateFolder(dir);
-    std::vector<std::filesystem::path> files;
-    if (ok) files = ListPictures(dir);
-    const std::string file = kPictures.NextName(files);
-    if (!ok || !ReplaceFile(dir / file, png)) {
-      LogError("PictureKeeper: the picture could not be saved in " + std::string(kFolder) + "/");
-      notSaved = true;
-      ShowIfSet(notSavedCue);
-      return;
-    }
-    files.push_back(dir / file);
-    NumberedFiles::KeepNewest(files, kKeptPictures);
-    lastFile = std::string(kFolder) + "/" + file;
+  if (data.empty()) {
+    Kept("", name);
+    return;
   }
+  // The keeper may be gone with its scene by the time the picture is on disk.
+  kPictures.Write(GetEngine(), data / kFolder, png, kKeptPictures, "PictureKeeper: the picture could not be saved as ",
+                  [self = Ref<PictureKeeper>(this), name](const std::string& file) {
+                    if (PictureKeeper* k = self.Get()) k->Kept(file.empty() ? "-" : file, name);
+                  });
+}
+
+void PictureKeeper::Kept(const std::string& file, const std::string& name) {
+  if (file == "-") {
+    notSaved = true;
+    ShowIfSet(notSavedCue);
+    return;
+  }
+  if (!file.empty()) lastFile = std::string(kFolder) + "/" + file;
   notSaved = false;
   HideIfSet(notSavedCue);
   // The picture's name in the scene: which of the pictures, nothing about the child.
   LogEvent("PictureSaved", {{"picture", name}});
+  FillStrip();
 }
 
 void PictureKeeper::ShowLarge(int index) {

@@ -68,6 +68,9 @@ class PictureKeeper : public Component {
  private:
   Routine KeepWhenSettled(ObjectRef area, std::string name);
   void Keep(const std::string& png, const std::string& name);
+  // The picture is on disk as `file` in pictures/ (empty: kept in memory only), or ("-") could
+  // not be written.
+  void Kept(const std::string& file, const std::string& name);
   void FillStrip();
 
   // The sprites of the strip's pictures, newest first.

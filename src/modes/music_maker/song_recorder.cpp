@@ -95,23 +95,18 @@ void SongRecorder::Keep(const std::vector<int16_t>& pcm) {
   LogEvent("SongRecorded", {{"seconds", seconds}});
   const std::filesystem::path& data = GetEngine().DataDir();
   if (data.empty()) return;
-  const std::filesystem::path dir = data / kFolder;
-  std::error_code ec;
-  std::vector<std::filesystem::path> songs;
-  bool ok = true;
-  if (!std::filesystem::exists(dir, ec)) ok = MakePrivateFolder(dir);
-  if (ok) songs = ListSongs(dir);
-  const std::string name = kSongs.NextName(songs);
-  if (!ok || !ReplaceFile(dir / name, WavBytes(pcm.data(), static_cast<int64_t>(pcm.size() / 2)))) {
-    LogError("SongRecorder: the song could not be saved in " + std::string(kFolder) + "/");
-    notSaved = true;
-    ShowIfSet(notSavedCue);
-    return;
-  }
-  notSaved = false;
-  lastFile = std::string(kFolder) + "/" + name;
-  songs.push_back(dir / name);
-  NumberedFiles::KeepNewest(songs, kKeptSongs);
+  // The recorder may be gone with its scene by the time the song is on disk.
+  kSongs.Write(GetEngine(), data / kFolder, WavBytes(pcm.data(), static_cast<int64_t>(pcm.size() / 2)), kKeptSongs,
+               "SongRecorder: the song could not be saved as ", [self = Ref<SongRecorder>(this)](const std::string& name) {
+                 if (SongRecorder* r = self.Get()) r->Kept(name);
+               });
+}
+
+void SongRecorder::Kept(const std::string& name) {
+  notSaved = name.empty();
+  if (notSaved) ShowIfSet(notSavedCue);
+  else HideIfSet(notSavedCue);
+  if (!notSaved) lastFile = std::string(kFolder) + "/" + name;
 }
 
 void SongRecorder::TogglePlay() {

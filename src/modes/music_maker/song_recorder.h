@@ -58,6 +58,8 @@ class SongRecorder : public Component {
   void ShowTimeLeft();
   Routine WatchSong(double seconds, int playback);
   void Keep(const std::vector<int16_t>& pcm);
+  // The song is on disk as `name` in songs/, or (empty) could not be written.
+  void Kept(const std::string& name);
   void Play();
   void StopPlaying();
 

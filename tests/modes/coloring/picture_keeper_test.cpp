@@ -44,15 +44,25 @@ constexpr const char* kScene = R"({"objects": [
     "thumbnails": ["Canvas/Strip/T0", "Canvas/Strip/T1"], "largeView": "Canvas/Large",
     "largePicture": "Canvas/Large/Picture", "notSavedCue": "Canvas/Win/NotSaved"}]}]})";
 
-EngineOptions Screen400(const std::filesystem::path& data) {
+EngineOptions Screen400(const std::filesystem::path& data, FileSystem* fs = nullptr) {
   EngineOptions o = testing::WithData(data);
   o.screenWidth = 400;
   o.screenHeight = 400;
+  o.fileSystem = fs;
   return o;
 }
 
+// A disk with no room left: every write fails as a full disk does.
+class FullDisk : public FileSystem {
+ public:
+  ssize_t Write(int, const char*, size_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
 struct Coloring {
-  explicit Coloring(const std::filesystem::path& data) : t(Screen400(data)) {
+  explicit Coloring(const std::filesystem::path& data, FileSystem* fs = nullptr) : t(Screen400(data, fs)) {
     auto a = std::make_unique<testing::RecordingAnalytics>();
     analytics = a.get();
     InstallAnalyticsSdk(t.engine, std::move(a));
@@ -192,22 +202,52 @@ TEST(PictureKeeper, KeepsTheNewestFiftyAndSkipsForeignAndCorruptFiles) {
   EXPECT_EQ(c.Sprite("Canvas/Strip/T0"), "pictures/" + Name(53));
 }
 
-TEST(PictureKeeper, AFolderThatCannotBeWrittenLogsOneErrorShowsNotSavedAndTheGameGoesOn) {
+// A full disk and a pictures/ folder taken by a file: the picture's file is lost, nothing else.
+TEST(PictureKeeper, APictureThatCannotBeWrittenLogsOneErrorShowsNotSavedAndTheGameGoesOn) {
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full disk" : "folder in the way");
+    testing::TempDir dir;
+    FullDisk disk;
+    // Even a user who may write anywhere (root) cannot make a folder where a file is.
+    if (!full) std::ofstream(dir / "pictures") << "in the way";
+    Coloring c(dir.path, full ? &disk : nullptr);
+    c.Complete();
+    EXPECT_TRUE(c.Keeper().notSaved);
+    EXPECT_TRUE(c.t.Obj("Canvas/Win/NotSaved").Shown());
+    int errors = 0;
+    for (const LogLine& l : c.t.engine.Log().Lines()) errors += l.level == LogLevel::Error;
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(c.analytics->events.empty()) << "nothing was saved";
+    // The child still sees the picture on the win card, and no part of a file is left behind.
+    EXPECT_TRUE(c.t.Obj("Canvas/Win/Kept").Shown());
+    EXPECT_TRUE(c.t.Obj("Canvas/Win").Shown());
+    if (full) {
+      EXPECT_TRUE(std::filesystem::is_empty(dir / "pictures"));
+    }
+  }
+}
+
+// In a window the file is written on the writer thread: the picture counts as kept once it is on
+// disk, and a keeper whose scene is gone by then is left alone.
+TEST(PictureKeeper, WithAWriterThreadThePictureCountsOnceItIsOnDisk) {
   testing::TempDir dir;
-  // pictures/ is taken by a file, so nothing can be written in it (even by root).
-  std::ofstream(dir / "pictures") << "in the way";
-  Coloring c(dir.path);
-  c.Complete();
-  EXPECT_TRUE(c.Keeper().notSaved);
-  EXPECT_TRUE(c.t.Obj("Canvas/Win/NotSaved").Shown());
-  int errors = 0;
-  for (const LogLine& l : c.t.engine.Log().Lines()) errors += l.level == LogLevel::Error;
-  EXPECT_EQ(errors, 1);
-  EXPECT_TRUE(c.analytics->events.empty()) << "nothing was saved";
-  // The child still sees the picture in the win panel; the file was never half written.
-  EXPECT_TRUE(c.t.Obj("Canvas/Win/Kept").Shown());
-  EXPECT_TRUE(c.t.Obj("Canvas/Win").Shown());
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "pictures"));
+  EngineOptions o = Screen400(dir.path);
+  o.writerThread = true;
+  testing::TestEngine t(o);
+  t.Load("Coloring", kScene);
+  t.engine.RunFrames(1);
+  t.Get<ResultCheck>("Canvas/Heart").CheckIfComplete();
+  t.Get<ResultCheck>("Canvas/Heart").CheckIfComplete();
+  ASSERT_TRUE(testing::RunFramesUntil(t.engine, [&] { return !t.Get<PictureKeeper>("Keeper").lastFile.empty(); }));
+  EXPECT_TRUE(std::filesystem::exists(dir / "pictures" / Name(1)));
+  EXPECT_TRUE(t.Obj("Canvas/Strip/T0").Shown());
+  t.Get<ResultCheck>("Canvas/Heart").filledCount = 0;
+  t.Get<ResultCheck>("Canvas/Heart").CheckIfComplete();
+  t.Get<ResultCheck>("Canvas/Heart").CheckIfComplete();
+  t.engine.RunFrames(2);
+  t.Load("Other", R"({"objects": [{"name": "Empty"}]})");
+  t.engine.Writer().Drain();
+  EXPECT_TRUE(std::filesystem::exists(dir / "pictures" / Name(2)));
 }
 
 TEST(PictureKeeper, WithoutADataFolderThePictureIsKeptInMemory) {
