@@ -22,14 +22,11 @@ TEST(Window, OpensOnAVirtualDisplayAndPlaysFromTheFirstLaunch) {
     {"at": 1.0, "tap": "Canvas/ConsentPanel/Card/OkButton"},
     {"at": 14.5, "screenshot": "menu.png"},
     {"at": 15, "quit": true}]})");
-  // The display libraries keep a few allocations for the life of the process.
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   const std::string cmd = "xvfb-run -a -s '-screen 0 1280x1024x24' '" + std::string(TINYBAND_BINARY) + "' --offline --data-dir '" +
                           (dir / "data").string() + "' --script '" + (dir / "script.json").string() +
                           "' --screenshot-dir '" + dir.path.string() + "' --trace '" + (dir / "trace.jsonl").string() +
                           "' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
-  ::unsetenv("ASAN_OPTIONS");
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(fs::exists(dir / "menu.png"));
   bool menu = false;
@@ -44,7 +41,6 @@ TEST(Window, OpensOnAVirtualDisplayAndPlaysFromTheFirstLaunch) {
 // Where no display answers, SDL would draw offscreen: the run must stop at once and say why.
 TEST(Window, WithNoDisplayStopsWithOneLineThatSuggestsHeadless) {
   TempDir dir("nodisplay");
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   const std::string cmd = "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" +
                           dir.path.string() + "' '" + std::string(TINYBAND_BINARY) + "' --offline --data-dir '" +
                           (dir / "data").string() + "' --until 2 2>&1";
@@ -54,7 +50,6 @@ TEST(Window, WithNoDisplayStopsWithOneLineThatSuggestsHeadless) {
   char buf[4096];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
   const int status = ::pclose(p);
-  ::unsetenv("ASAN_OPTIONS");
   EXPECT_EQ(WEXITSTATUS(status), 2) << output;
   std::vector<std::string> ours;
   std::istringstream lines(output);
