@@ -46,9 +46,13 @@ bool Painter::LoadFont() {
   return true;
 }
 
-void Painter::Draw(double wallTime, bool quitHint) {
+bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
   wallTime_ = wallTime;
   ++frames_;
+  AdoptFinished();
+  // A frame held for half a second waits for its pictures after all.
+  rasteriseNow_ = wait || heldFrames_ >= 30;
+  missing_ = false;
   commands_.clear();
   targetWidth_ = engine_.Screen().Width();
   targetHeight_ = engine_.Screen().Height();
@@ -57,9 +61,21 @@ void Painter::Draw(double wallTime, bool quitHint) {
     for (const auto& child : root->Children()) DrawObject(*child, 1.0f);
   DrawAds();
   if (quitHint) DrawQuitHint();
+  if (frames_ % 600 == 0) std::erase_if(sizes_, [&](const auto& e) { return e.second.frame + 600 < frames_; });
+  // A picture never drawn before is being rasterised: the last frame stays on screen.
+  if (missing_) {
+    ++heldFrames_;
+    return false;
+  }
+  heldFrames_ = 0;
   Render();
   if (frames_ % 1200 == 0) ClearTextTextures();
-  if (frames_ % 600 == 0) std::erase_if(sizes_, [&](const auto& e) { return e.second.frame + 600 < frames_; });
+  return true;
+}
+
+void Painter::SetBackgroundRasterising(bool on) {
+  if (on && !worker_) worker_ = std::make_unique<RasterWorker>();
+  if (!on) worker_.reset();
 }
 
 bool Painter::Command::operator==(const Command& o) const {
@@ -247,6 +263,7 @@ void Painter::DrawPicture(const SceneObject& o, Vec2 origin, float zoom) {
   viewOrigin_ = origin;
   viewZoom_ = zoom;
   SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_);
+  rasteriseNow_ = true;
   commands_.clear();
   PushPaper();
   DrawObject(o, 1.0f);
@@ -329,7 +346,8 @@ void Painter::DrawImage(const SceneObject& o, const Image& img, float alpha) {
   // Corner 0 is bottom-left, 1 top-left, 3 bottom-right.
   const bool upright = std::fabs(c[1].x - c[0].x) < 1e-3f && std::fabs(c[3].y - c[0].y) < 1e-3f && c[3].x > c[0].x;
   const bool opaqueDraw = shortcuts_ && color.a == 255 && upright;
-  SpriteTextures& t = SpriteTexture(*sprite, w, h, !opaqueDraw);
+  SpriteTextures& t = SpriteTexture(sprite, w, h, !opaqueDraw);
+  if (&t == &pending_) return;
   Quad(c, t.blended, color, opaqueDraw ? t.opaque : nullptr);
 }
 
@@ -456,69 +474,58 @@ float Painter::NaturalAspect(const SpriteAsset& sprite) {
 }
 
 SDL_Surface* Painter::Rasterise(const SpriteAsset& sprite, int w, int h) {
-  SDL_Surface* surface = nullptr;
-  if (sprite.file.extension() == ".svg") {
-    if (SDL_RWops* rw = SDL_RWFromFile(sprite.file.c_str(), "rb")) {
-      surface = IMG_LoadSizedSVG_RW(rw, w, h);
-      SDL_RWclose(rw);
-    }
-  } else if (!sprite.file.empty()) {
-    surface = IMG_Load(sprite.file.c_str());
-  } else if (!sprite.data.empty()) {
-    surface = IMG_Load_RW(SDL_RWFromConstMem(sprite.data.data(), static_cast<int>(sprite.data.size())), 1);
-  }
-  if (!surface && (!sprite.file.empty() || !sprite.data.empty()) && failed_.insert(sprite.name).second)
-    engine_.Log().Error("the sprite " + (sprite.file.empty() ? sprite.name : sprite.file.string()) + " cannot be drawn: " + IMG_GetError());
+  std::string error;
+  SDL_Surface* surface = RasteriseAtSize(sprite, w, h, error);
+  if (!surface) Failed(sprite, error);
   return surface;
 }
 
-namespace {
-
-bool EveryPixelOpaque(SDL_Surface* s) {
-  if (!s->format->Amask) return true;
-  if (s->format->BytesPerPixel != 4) return false;
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x)
-      if ((row[x] & s->format->Amask) != s->format->Amask) return false;
-  }
-  return true;
+void Painter::Failed(const SpriteAsset& sprite, const std::string& error) {
+  if ((!sprite.file.empty() || !sprite.data.empty()) && failed_.insert(sprite.name).second)
+    engine_.Log().Error("the sprite " + (sprite.file.empty() ? sprite.name : sprite.file.string()) + " cannot be drawn: " + error);
 }
 
-}  // namespace
-
-Painter::SpriteTextures& Painter::SpriteTexture(const SpriteAsset& sprite, int w, int h, bool blended) {
+Painter::SpriteTextures& Painter::SpriteTexture(const Sprite& sprite, int w, int h, bool blended) {
   w = std::min(w, 2048);
   h = std::min(h, 2048);
-  const std::string key = sprite.name + "@" + std::to_string(w) + "x" + std::to_string(h);
+  const std::string key = sprite->name + "@" + std::to_string(w) + "x" + std::to_string(h);
   auto it = sprites_.find(key);
   if (it != sprites_.end() && (!blended || it->second.blended || !it->second.opaque)) {
     it->second.usedInFrame = frames_;
     return it->second;
   }
-  if (it == sprites_.end()) EvictTextures();
+  if (worker_ && !rasteriseNow_) {
+    worker_->Ask(key, sprite, w, h, blended);
+    // Meanwhile the nearest size at hand is stretched to this one.
+    SpriteTextures* nearest = nullptr;
+    const std::string prefix = sprite->name + "@";
+    for (auto& [k, t] : sprites_)
+      if (k.starts_with(prefix) && (t.blended || (!blended && t.opaque)) &&
+          (!nearest || std::abs(t.w - w) + std::abs(t.h - h) < std::abs(nearest->w - w) + std::abs(nearest->h - h)))
+        nearest = &t;
+    if (nearest) {
+      nearest->usedInFrame = frames_;
+      return *nearest;
+    }
+    missing_ = true;
+    return pending_;
+  }
+  SDL_Surface* surface = Rasterise(*sprite, w, h);
+  SpriteTextures& t = Adopt(key, w, h, blended, surface, surface && EveryPixelOpaque(surface));
+  if (surface) SDL_FreeSurface(surface);
+  return t;
+}
+
+Painter::SpriteTextures& Painter::Adopt(const std::string& key, int w, int h, bool blended, SDL_Surface* surface,
+                                        bool opaque) {
+  if (!sprites_.contains(key)) EvictTextures();
   SpriteTextures& t = sprites_[key];
   t.usedInFrame = frames_;
   t.w = w, t.h = h;
-  SDL_Surface* surface = Rasterise(sprite, w, h);
   if (!surface) return t;
-  // The rasteriser keeps the file's aspect (and a bitmap its size): stretched once here, the
-  // picture is copied pixel for pixel every frame.
-  if (surface->w != w || surface->h != h) {
-    if (surface->format->BytesPerPixel != 4) {
-      SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(surface);
-      surface = argb;
-      if (!surface) return t;
-    }
-    if (SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, surface->format->format)) {
-      if (SDL_SoftStretchLinear(surface, nullptr, sized, nullptr) == 0) std::swap(surface, sized);
-      SDL_FreeSurface(sized);
-    }
-  }
   // An opaque picture keeps a copy without an alpha channel, which the renderer copies without
   // blending; the blended one is made only once the picture is drawn translucent.
-  if (!t.opaque && shortcuts_ && EveryPixelOpaque(surface)) {
+  if (!t.opaque && shortcuts_ && opaque) {
     if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0)) {
       t.opaque = SDL_CreateTextureFromSurface(renderer_, rgb);
       SDL_FreeSurface(rgb);
@@ -531,8 +538,16 @@ Painter::SpriteTextures& Painter::SpriteTexture(const SpriteAsset& sprite, int w
     if (t.blended) SDL_SetTextureBlendMode(t.blended, SDL_BLENDMODE_BLEND);
     if (t.blended) spriteBytes_ += static_cast<size_t>(w) * h * 4;
   }
-  SDL_FreeSurface(surface);
   return t;
+}
+
+void Painter::AdoptFinished() {
+  if (!worker_) return;
+  for (RasterWorker::Finished& f : worker_->Take()) {
+    if (!f.surface) Failed(*f.sprite, f.error);
+    Adopt(f.key, f.w, f.h, f.blended, f.surface, f.opaque);
+    if (f.surface) SDL_FreeSurface(f.surface);
+  }
 }
 
 // Rasterisations not drawn lately go once there are many of them or they hold much memory.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 
 #include "platform/ad_mediation_sdk.h"
 #include "platform/assets.h"
+#include "platform/sdl/raster_worker.h"
 #include "platform/types.h"
 #include "platform/ui/text.h"
 
@@ -38,8 +40,13 @@ class Painter {
   // Opens the game's font; false when it cannot be read.
   bool LoadFont();
   const std::string& FontFile() const { return fontFile_; }
-  // Draws a frame; `quitHint` adds the question asked before quitting.
-  void Draw(double wallTime, bool quitHint = false);
+  // Draws a frame; `quitHint` adds the question asked before quitting. False when the frame is
+  // held back (the last one stays) while its new pictures are rasterised in the background;
+  // `wait` rasterises them at once instead.
+  bool Draw(double wallTime, bool quitHint = false, bool wait = false);
+  // On: pictures never drawn before are rasterised on a thread of their own; meanwhile a size
+  // at hand is stretched, or the frame is held back (at most half a second).
+  void SetBackgroundRasterising(bool on);
   // Off: every picture and fill is blended and nothing is skipped (the reference the shortcuts
   // must match pixel for pixel).
   void SetShortcuts(bool on) { shortcuts_ = on; }
@@ -100,7 +107,10 @@ class Painter {
   void Render();
   std::vector<SDL_Rect> DirtyRects(const std::vector<Command>& before, const std::vector<Command>& now) const;
   float NaturalAspect(const SpriteAsset& sprite);
-  SpriteTextures& SpriteTexture(const SpriteAsset& sprite, int w, int h, bool blended);
+  SpriteTextures& SpriteTexture(const Sprite& sprite, int w, int h, bool blended);
+  SpriteTextures& Adopt(const std::string& key, int w, int h, bool blended, SDL_Surface* surface, bool opaque);
+  void AdoptFinished();
+  void Failed(const SpriteAsset& sprite, const std::string& error);
   void EvictTextures();
   SDL_Surface* Rasterise(const SpriteAsset& sprite, int w, int h);
   TTF_Font* Font(int px);
@@ -136,6 +146,12 @@ class Painter {
   // The size of what is drawn on: the screen, or the surface of a picture.
   int targetWidth_ = 0, targetHeight_ = 0;
   bool incremental_ = false;
+  std::unique_ptr<RasterWorker> worker_;
+  // What a picture being rasterised gets in the meantime: nothing to draw.
+  SpriteTextures pending_;
+  bool missing_ = false;
+  bool rasteriseNow_ = false;
+  int heldFrames_ = 0;
   // The target's pixels are not the last frame's (first frame, textures freed, screen resized).
   bool redrawAll_ = true;
   int drawnWidth_ = 0, drawnHeight_ = 0;

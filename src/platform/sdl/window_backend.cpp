@@ -120,6 +120,10 @@ bool WindowBackend::Open(Engine& engine) {
   vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   SDL_RenderSetLogicalSize(renderer_, w, h);
   painter_ = std::make_unique<Painter>(engine, renderer_);
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  // A scene's first frames wait for its pictures instead of stopping the game to draw them.
+  painter_->SetBackgroundRasterising(true);
+#endif
   if (!painter_->LoadFont()) {
     error_ = "the font " + painter_->FontFile() + " cannot be read";
     return false;
@@ -204,8 +208,7 @@ void WindowBackend::Pointer(PointerAction action, Vec2 p, int id) {
 }
 
 void WindowBackend::Present() {
-  painter_->Draw(engine_->WallTime(), QuitAsked());
-  SDL_RenderPresent(renderer_);
+  if (painter_->Draw(engine_->WallTime(), QuitAsked())) SDL_RenderPresent(renderer_);
 }
 
 double WindowBackend::Now() {
@@ -219,7 +222,7 @@ void WindowBackend::Idle(double seconds, bool presented) {
 }
 
 bool WindowBackend::Screenshot(const std::filesystem::path& file) {
-  painter_->Draw(engine_->WallTime());
+  painter_->Draw(engine_->WallTime(), false, true);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

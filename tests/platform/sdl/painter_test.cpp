@@ -32,6 +32,13 @@ struct RenderSurface {
   RenderSurface& operator=(const RenderSurface&) = delete;
 };
 
+EngineOptions OnScreen(int w, int h) {
+  EngineOptions o;
+  o.screenWidth = w;
+  o.screenHeight = h;
+  return o;
+}
+
 // The first pixel that differs, as "x,y", or empty when the two are the same.
 std::string FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
   for (int y = 0; y < a->h; ++y) {
@@ -52,9 +59,7 @@ class PainterShortcuts : public ::testing::TestWithParam<const char*> {};
 TEST_P(PainterShortcuts, DrawTheSamePixelsAsBlendingEverything) {
   sdl::Libraries libs(0);
   ASSERT_TRUE(libs.ok) << sdl::LastError();
-  EngineOptions o;
-  o.screenWidth = 540;
-  o.screenHeight = 960;
+  const EngineOptions o = OnScreen(540, 960);
   Engine engine(o);
   for (const char* key : {keys::kConsentAd, keys::kTambolyPortraitTutorialWatched, keys::kMemoryTutorialWatched,
                           keys::kKeyboardTutorialWatched, keys::kVolumeChangerTutorialWatched, keys::kColorTutorialWatched})
@@ -92,6 +97,37 @@ TEST_P(PainterShortcuts, DrawTheSamePixelsAsBlendingEverything) {
     EXPECT_NE(to->GetComponent<Image>()->sprite->name, "slot_empty") << "the drag did not reach the pad";
   }
   EXPECT_LT(shortcut.DrawnShare(), 0.7) << "a steady frame is drawn whole";
+}
+
+// In a window the pictures of a new scene are rasterised on a thread of their own: until they
+// are there the last frame stays as it was, and half a second later at the latest the frame is
+// drawn whole, as a painter that rasterises at once draws it.
+TEST(PainterBackground, AFrameWaitsForItsPicturesAndIsThenDrawnWhole) {
+  sdl::Libraries libs(0);
+  ASSERT_TRUE(libs.ok) << sdl::LastError();
+  const EngineOptions o = OnScreen(270, 480);
+  Engine engine(o);
+  engine.Prefs().SetInt(keys::kConsentAd, 1);
+  engine.LoadSceneNow("MusicMainMenu");
+  engine.Advance(1.0);
+  RenderSurface later(o.screenWidth, o.screenHeight), now(o.screenWidth, o.screenHeight);
+  ASSERT_TRUE(later.renderer && now.renderer) << sdl::LastError();
+  sdl::Painter background(engine, later.renderer), atOnce(engine, now.renderer);
+  ASSERT_TRUE(background.LoadFont() && atOnce.LoadFont());
+  background.SetBackgroundRasterising(true);
+  const Uint32 marker = SDL_MapRGB(later.surface->format, 1, 2, 3);
+  SDL_FillRect(later.surface, nullptr, marker);
+  int held = 0;
+  while (!background.Draw(engine.WallTime())) {
+    ++held;
+    ASSERT_LE(held, 30) << "the frame was held for longer than half a second";
+    EXPECT_EQ(*static_cast<const Uint32*>(later.surface->pixels), marker) << "a held frame drew something";
+  }
+  EXPECT_GE(held, 1) << "the first frame of a scene did not wait for its pictures";
+  EXPECT_TRUE(atOnce.Draw(engine.WallTime()));
+  SDL_RenderPresent(later.renderer);
+  SDL_RenderPresent(now.renderer);
+  EXPECT_EQ(FirstDifference(later.surface, now.surface), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedScenes, PainterShortcuts,

@@ -1,0 +1,108 @@
+#include "platform/sdl/raster_worker.h"
+
+#include <SDL_image.h>
+
+#include <utility>
+
+namespace tb::sdl {
+
+SDL_Surface* RasteriseAtSize(const SpriteAsset& sprite, int w, int h, std::string& error) {
+  SDL_Surface* surface = nullptr;
+  if (sprite.file.extension() == ".svg") {
+    if (SDL_RWops* rw = SDL_RWFromFile(sprite.file.c_str(), "rb")) {
+      surface = IMG_LoadSizedSVG_RW(rw, w, h);
+      SDL_RWclose(rw);
+    }
+  } else if (!sprite.file.empty()) {
+    surface = IMG_Load(sprite.file.c_str());
+  } else if (!sprite.data.empty()) {
+    surface = IMG_Load_RW(SDL_RWFromConstMem(sprite.data.data(), static_cast<int>(sprite.data.size())), 1);
+  }
+  if (!surface) {
+    error = IMG_GetError();
+    return nullptr;
+  }
+  // The rasteriser keeps the file's aspect (and a bitmap its size): stretched once here, the
+  // picture is copied pixel for pixel every frame.
+  if (surface->w != w || surface->h != h) {
+    if (surface->format->BytesPerPixel != 4) {
+      SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(surface);
+      surface = argb;
+      if (!surface) {
+        error = SDL_GetError();
+        return nullptr;
+      }
+    }
+    if (SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, surface->format->format)) {
+      if (SDL_SoftStretchLinear(surface, nullptr, sized, nullptr) == 0) std::swap(surface, sized);
+      SDL_FreeSurface(sized);
+    }
+  }
+  return surface;
+}
+
+bool EveryPixelOpaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  if (s->format->BytesPerPixel != 4) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & s->format->Amask) != s->format->Amask) return false;
+  }
+  return true;
+}
+
+RasterWorker::RasterWorker() : thread_([this] { Run(); }) {}
+
+RasterWorker::~RasterWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+  for (Finished& f : done_)
+    if (f.surface) SDL_FreeSurface(f.surface);
+}
+
+void RasterWorker::Ask(const std::string& key, Sprite sprite, int w, int h, bool blended) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!asked_.insert(key).second) return;
+    queue_.push_back({key, std::move(sprite), w, h, blended});
+  }
+  wake_.notify_one();
+}
+
+bool RasterWorker::Asked(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  return asked_.contains(key);
+}
+
+std::vector<RasterWorker::Finished> RasterWorker::Take() {
+  std::lock_guard lock(mutex_);
+  std::vector<Finished> out;
+  out.swap(done_);
+  for (const Finished& f : out) asked_.erase(f.key);
+  return out;
+}
+
+void RasterWorker::Run() {
+  for (;;) {
+    Finished job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    job.surface = RasteriseAtSize(*job.sprite, job.w, job.h, job.error);
+    if (job.surface) job.opaque = EveryPixelOpaque(job.surface);
+    std::lock_guard lock(mutex_);
+    done_.push_back(std::move(job));
+  }
+}
+
+}  // namespace tb::sdl
