@@ -21,6 +21,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  clang libclang-rt-dev
 )
 if [ "$web" -eq 1 ]; then
   packages+=(emscripten node-acorn dpkg-dev chromium)

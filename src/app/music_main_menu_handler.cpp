@@ -13,7 +13,7 @@ TB_REGISTER_COMPONENT(MusicMainMenuHandler);
 
 namespace {
 
-constexpr double kInterstitialDelaySeconds = 2.0;
+constexpr double kMenuInterstitialDelaySeconds = 2.0;
 constexpr double kModeLoadDelaySeconds = 3.0;
 constexpr double kMenuHideDelaySeconds = 1.0;
 constexpr double kStageLoadDelaySeconds = 4.0;
@@ -91,7 +91,7 @@ Routine MusicMainMenuHandler::DelayMenu(int num) {
   const ModeRoute& route = kRoutes[static_cast<size_t>(num - 1)];
   LogEvent(route.selectionEvent);
   ShowIfSet(sceneLoadingPanele);
-  co_await Wait(kInterstitialDelaySeconds);
+  co_await Wait(kMenuInterstitialDelaySeconds);
   RequestInterstitial();
   co_await Wait(kModeLoadDelaySeconds);
   if (!route.scene) {
