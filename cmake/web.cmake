@@ -27,10 +27,9 @@ endforeach()
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)
-find_package(SDL2_mixer REQUIRED CONFIG)
 # The static packages name their targets with -static; the game links the plain names.
 foreach(pair "SDL2::SDL2;SDL2::SDL2-static" "SDL2_image::SDL2_image;SDL2_image::SDL2_image-static"
-             "SDL2_ttf::SDL2_ttf;SDL2_ttf::SDL2_ttf-static" "SDL2_mixer::SDL2_mixer;SDL2_mixer::SDL2_mixer-static")
+             "SDL2_ttf::SDL2_ttf;SDL2_ttf::SDL2_ttf-static")
   list(GET pair 0 plain)
   list(GET pair 1 static)
   if(NOT TARGET ${plain})
@@ -43,8 +42,11 @@ endforeach()
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # Every byte is downloaded before the first frame: the game's code is optimised across files.
-add_compile_options(-flto)
-add_link_options(-flto)
+option(TINYBAND_WEB_LTO "Optimise the web build across files (smaller, slower to build)" ON)
+if(TINYBAND_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()
 
 # Links the runner as tinyband.js + tinyband.wasm + tinyband.data (the assets) and puts the page,
 # its manifest and the service worker beside them. Linking straight to .html fails in this
@@ -74,3 +76,15 @@ function(tinyband_web_page target)
             -P "${CMAKE_SOURCE_DIR}/cmake/web_page.cmake"
     VERBATIM)
 endfunction()
+
+# Nearly every file of the game includes the JSON library and these standard headers: they are
+# parsed once a target instead of once a file (about half the compile time of the web build).
+function(tinyband_web_precompile)
+  foreach(target tinyband_platform tinyband_game tinyband_sdl tinyband)
+    if(TARGET ${target})
+      target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp> <filesystem> <functional> <map>
+                                <memory> <string> <unordered_map> <vector>)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL tinyband_web_precompile)

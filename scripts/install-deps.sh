@@ -25,6 +25,10 @@ packages=(
 )
 if [ "$web" -eq 1 ]; then
   packages+=(emscripten node-acorn dpkg-dev chromium)
+  # The browser test's Playwright comes from npm (a Node.js from elsewhere may bring its own npm).
+  if ! command -v npm >/dev/null; then
+    packages+=(npm)
+  fi
 fi
 
 # apt-get source needs the source index: mirror each binary entry as a deb-src one.

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds SDL2, SDL2_image, SDL2_ttf (with FreeType) and SDL2_mixer for WebAssembly from Debian's
-# source packages, as static libraries, into a cache folder outside the clone. The folder's name
-# is a hash of the source versions, the compiler's version and this script, so a machine builds
-# them once and every later run (and every clone) reuses them. Prints the folder on stdout.
+# Builds SDL2, SDL2_image and SDL2_ttf (with FreeType) for WebAssembly from Debian's source
+# packages, as static libraries with only the parts the game uses, into a cache folder outside
+# the clone. The folder's name is a hash of the source versions, the compiler's version and this
+# script, so a machine builds them once and every later run (and every clone) reuses them.
+# Prints the folder on stdout.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
-sources=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype)
+sources=(libsdl2 libsdl2-image libsdl2-ttf freetype)
 
 candidate_source_version() {
   apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2; exit }'
@@ -21,7 +22,7 @@ for s in "${sources[@]}"; do
   fi
   key_input+="$s $v"$'\n'
 done
-key_input+="$(sha256sum "$here/build-deps.sh" | cut -d' ' -f1)"
+key_input+="$(sha256sum "$here/build-deps.sh" "$here/sdl2-checks.cmake" | cut -d' ' -f1)"
 key="$(printf '%s' "$key_input" | sha256sum | cut -c1-16)"
 
 cache_root="${TINYBAND_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tinyband}"
@@ -84,17 +85,28 @@ build() {
   fi
 }
 
-build sdl2 "$(src_of libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
+# The game draws with the GLES2 renderer, plays through one audio device and reads touches and
+# the mouse: no joysticks, haptics, sensors, power or locale queries, no dummy or disk drivers.
+# SDL2's configure asks the compiler some 160 questions, each a compile and a link for the web
+# (seconds apiece, minutes in all): the answers for this compiler are given in advance.
+sdl2_checks=()
+if [ "$(head -n 1 "$here/sdl2-checks.cmake")" = "# $(emcc --version | head -n 1)" ]; then
+  sdl2_checks=(-C "$here/sdl2-checks.cmake")
+fi
+build sdl2 "$(src_of libsdl2)" "${sdl2_checks[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
+  -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+  -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_LOADSO=OFF \
+  -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF -DSDL_OPENGL=OFF
 
 build freetype "$(src_of freetype)" \
   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
-# PNG and JPEG through the bundled stb_image, SVG through the bundled nanosvg, PNG writing
-# through the bundled miniz encoder: no other library is needed.
+# PNG through the bundled stb_image, SVG through the bundled nanosvg, PNG writing through the
+# bundled miniz encoder: no other library is needed.
 build sdl2_image "$(src_of libsdl2-image)" \
   -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
-  -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=ON \
+  -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=OFF \
   -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
   -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
   -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
@@ -104,12 +116,6 @@ build sdl2_ttf "$(src_of libsdl2-ttf)" \
   -DFREETYPE_LIBRARY="$staging/lib/libfreetype.a" \
   -DFREETYPE_INCLUDE_DIR_ft2build="$staging/include/freetype2" \
   -DFREETYPE_INCLUDE_DIR_freetype2="$staging/include/freetype2"
-
-# The game synthesises its beats and plays them as raw chunks: WAV is the only format it needs.
-build sdl2_mixer "$(src_of libsdl2-mixer)" \
-  -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
-  -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-  -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= -DSDL2MIXER_WAVE=ON
 
 printf '%s\n' "$key_input" >"$staging/.key"
 touch "$staging/.complete"
