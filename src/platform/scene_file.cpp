@@ -49,11 +49,8 @@ struct Node {
   std::vector<Node> items;
   std::vector<Member> members;
 
-  static Node Of(Kind k) {
-    Node n;
-    n.kind = k;
-    return n;
-  }
+  // Out of the class: a Node is built only once Member is complete (clang insists).
+  static Node Of(Kind k);
   bool IsObject() const { return kind == Kind::Object; }
   bool IsArray() const { return kind == Kind::Array; }
   bool IsString() const { return kind == Kind::String; }
@@ -68,6 +65,12 @@ struct Node::Member {
   std::string key;
   Node value;
 };
+
+Node Node::Of(Kind k) {
+  Node n;
+  n.kind = k;
+  return n;
+}
 
 const Node* Node::Find(std::string_view key) const {
   if (kind != Kind::Object) return nullptr;
