@@ -88,14 +88,32 @@ BENCHMARK(BM_DrawMusicStageDancing)->Unit(benchmark::kMillisecond);
 
 // Keeping a finished coloring picture: drawing its 900x900 parts and encoding the PNG, on the
 // main thread in the frame the colours settle. Bytes of the file as a counter.
-void BM_KeepColoringPicture(benchmark::State& state) {
-  Engine engine(Phone());
+const SceneObject* ShownPictureParts(Engine& engine) {
   engine.Prefs().SetInt("colortutorialwatched", 1);
   engine.LoadSceneNow("Coloring Shape");
   engine.Advance(0.5);
   const SceneObject* parts = nullptr;
   for (const char* picture : {"House", "Flower", "Fish", "Rocket"})
     if (SceneObject* p = engine.Find(std::string("Canvas/Pictures/") + picture); p && p->Shown()) parts = p->Find("Parts");
+  return parts;
+}
+
+// The part of keeping a picture that the frame of the win pays: drawing it; encoding and
+// writing follow on the writer thread.
+void BM_KeepColoringPictureFrame(benchmark::State& state) {
+  Engine engine(Phone());
+  const SceneObject* parts = ShownPictureParts(engine);
+  if (!parts) {
+    state.SkipWithError("no picture shown");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(DrawPicturePixels(engine, *parts));
+}
+BENCHMARK(BM_KeepColoringPictureFrame)->Unit(benchmark::kMillisecond);
+
+void BM_KeepColoringPicture(benchmark::State& state) {
+  Engine engine(Phone());
+  const SceneObject* parts = ShownPictureParts(engine);
   if (!parts) {
     state.SkipWithError("no picture shown");
     return;

@@ -8,6 +8,7 @@
 #include "app/service_access.h"
 #include "modes/coloring/result_check.h"
 #include "platform/durable_file.h"
+#include "platform/durable_writer.h"
 #include "platform/engine.h"
 #include "platform/media/tween.h"
 #include "platform/numbered_files.h"
@@ -93,13 +94,26 @@ Routine PictureKeeper::KeepWhenSettled(ObjectRef area, std::string name) {
   saving = false;
   SceneObject* o = area.Get();
   if (!o) co_return;
-  std::optional<std::string> png = DrawPicturePng(GetEngine(), *o);
+  // Drawn now, as the child sees it; encoding takes many frames' time, so it joins the writes.
+  PictureEncoder encode = DrawPicturePixels(GetEngine(), *o);
+  auto png = std::make_shared<std::optional<std::string>>();
+  auto work = [encode = std::move(encode), png]() {
+    if (encode) *png = encode();
+    return WriteOutcome{true, {}, {}};
+  };
+  // The keeper may be gone with its scene by the time the picture is encoded.
+  GetEngine().Writer().Queue(std::move(work), [self = Ref<PictureKeeper>(this), png, name](const WriteOutcome&) {
+    if (PictureKeeper* k = self.Get()) k->Encoded(*png, name);
+  });
+}
+
+void PictureKeeper::Encoded(const std::optional<std::string>& png, const std::string& name) {
   Sprite sprite = png ? PictureSprite(std::string(kFolder) + "/" + name, *png) : nullptr;
   if (!sprite) {
     LogError("PictureKeeper: the picture could not be drawn, so it was not saved");
     notSaved = true;
     ShowIfSet(notSavedCue);
-    co_return;
+    return;
   }
   picture = name;
   ShowPicture(winPicture, sprite);

@@ -5,6 +5,7 @@
 // shows it large and a tap anywhere closes it. A picture that cannot be saved logs one error and
 // shows the "not saved" cue; the game goes on.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ class PictureKeeper : public Component {
 
  private:
   Routine KeepWhenSettled(ObjectRef area, std::string name);
+  // The picture drawn at the win, encoded (nullopt: it could not be).
+  void Encoded(const std::optional<std::string>& png, const std::string& name);
   void Keep(const std::string& png, const std::string& name);
   // The picture is on disk as `file` in pictures/ (empty: kept in memory only), or ("-") could
   // not be written.

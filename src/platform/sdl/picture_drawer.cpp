@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/scene_object.h"
 #include "platform/sdl/painter.h"
@@ -57,30 +58,31 @@ ScreenBox DrawnBounds(const SceneObject& o) {
   return all;
 }
 
-std::optional<std::string> DrawPng(Engine& engine, const SceneObject& object) {
+PictureEncoder DrawPixels(Engine& engine, const SceneObject& object) {
   const float scale = CanvasScaleFactor(object);
-  if (!(scale > 0.0f)) return std::nullopt;
+  if (!(scale > 0.0f)) return nullptr;
   const float zoom = 1.0f / scale;
   const ScreenBox box = ScreenBounds(object);
   const int w = static_cast<int>(std::lround(box.w * zoom)), h = static_cast<int>(std::lround(box.h * zoom));
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return std::nullopt;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
   // Drawn as the screen draws it, from the screen's own top-left corner, then cut to the
   // object's rect: the renderer places a turned picture by where it lies on its surface, and
   // clips one that sticks out past the surface's edge as the screen would.
   const ScreenBox all = DrawnBounds(object);
   const int ox = static_cast<int>(std::lround(box.x * zoom)), oy = static_cast<int>(std::lround(box.y * zoom));
-  if (ox < 0 || oy < 0) return std::nullopt;
+  if (ox < 0 || oy < 0) return nullptr;
   const int bw = std::max(ox + w, static_cast<int>(std::ceil((all.x + all.w) * zoom)));
   const int bh = std::max(oy + h, static_cast<int>(std::ceil((all.y + all.h) * zoom)));
-  if (bw > kMaxSide || bh > kMaxSide) return std::nullopt;
+  if (bw > kMaxSide || bh > kMaxSide) return nullptr;
   // The screen's own setting, so that a picture is drawn as the screen draws it.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   // Counted by SDL_ttf, so a backend's fonts stay open.
   const bool fonts = TTF_Init() == 0;
-  std::optional<std::string> png;
+  std::shared_ptr<SDL_Surface> picture(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888),
+                                       [](SDL_Surface* s) { if (s) SDL_FreeSurface(s); });
   SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = whole && picture ? SDL_CreateSoftwareRenderer(whole) : nullptr;
+  bool cut_out = false;
   if (renderer) {
     {
       Painter painter(engine, renderer);
@@ -91,17 +93,20 @@ std::optional<std::string> DrawPng(Engine& engine, const SceneObject& object) {
     SDL_DestroyRenderer(renderer);
     SDL_Rect cut{ox, oy, w, h};
     SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
-    std::string bytes;
-    if (SDL_BlitSurface(whole, &cut, picture, nullptr) == 0)
-      if (SDL_RWops* rw = StringWriter(bytes); rw && IMG_SavePNG_RW(picture, rw, 1) == 0) png = std::move(bytes);
+    cut_out = SDL_BlitSurface(whole, &cut, picture.get(), nullptr) == 0;
   }
-  if (picture) SDL_FreeSurface(picture);
   if (whole) SDL_FreeSurface(whole);
   if (fonts) TTF_Quit();
-  return png;
+  if (!cut_out) return nullptr;
+  return [picture]() -> std::optional<std::string> {
+    std::string bytes;
+    SDL_RWops* rw = StringWriter(bytes);
+    if (!rw || IMG_SavePNG_RW(picture.get(), rw, 1) != 0) return std::nullopt;
+    return bytes;
+  };
 }
 
-[[maybe_unused]] const bool kRegistered = RegisterPictureDrawer(DrawPng);
+[[maybe_unused]] const bool kRegistered = RegisterPictureDrawer(DrawPixels);
 
 }  // namespace
 

@@ -26,13 +26,19 @@ bool RegisterPictureDrawer(PictureDrawer drawer) {
   return true;
 }
 
-std::optional<std::string> DrawPicturePng(Engine& engine, const SceneObject& object) {
+PictureEncoder DrawPicturePixels(Engine& engine, const SceneObject& object) {
 #ifdef TINYBAND_SDL_MODULE
   // The drawing lives in the SDL module, loaded by the first picture a run keeps.
   if (!Drawer()) LoadModule(TINYBAND_SDL_MODULE);
 #endif
-  if (!Drawer()) return std::nullopt;
+  if (!Drawer()) return nullptr;
   return Drawer()(engine, object);
+}
+
+std::optional<std::string> DrawPicturePng(Engine& engine, const SceneObject& object) {
+  PictureEncoder encode = DrawPicturePixels(engine, object);
+  if (!encode) return std::nullopt;
+  return encode();
 }
 
 bool PngSize(std::string_view bytes, int& width, int& height) {

@@ -13,9 +13,14 @@ namespace tb {
 class Engine;
 class SceneObject;
 
-using PictureDrawer = std::function<std::optional<std::string>(Engine&, const SceneObject&)>;
+// Turns pixels already drawn into a PNG file; it owns them, so it may run on any thread, later.
+using PictureEncoder = std::function<std::optional<std::string>()>;
+using PictureDrawer = std::function<PictureEncoder(Engine&, const SceneObject&)>;
 bool RegisterPictureDrawer(PictureDrawer drawer);
 
+// The pixels of `object` as it is drawn now, to be encoded when wanted; empty when nothing here
+// draws or drawing failed.
+PictureEncoder DrawPicturePixels(Engine& engine, const SceneObject& object);
 // The PNG file of `object` as it is drawn now; nullopt when nothing here draws or drawing failed.
 std::optional<std::string> DrawPicturePng(Engine& engine, const SceneObject& object);
 
