@@ -94,12 +94,14 @@ void DurableWriter::Deliver() {
 }
 
 void DurableWriter::Drain() {
-  if (pending_ == 0) return;
-  {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return waiting_.empty() && !busy_; });
+  // An outcome may queue a further write (a picture encoded, then its file): that one is waited for too.
+  while (pending_ > 0) {
+    {
+      std::unique_lock lock(mutex_);
+      idle_.wait(lock, [this] { return waiting_.empty() && !busy_; });
+    }
+    Deliver();
   }
-  Deliver();
 }
 
 std::function<WriteOutcome()> ReplaceFileWork(FileSystem& fs, std::filesystem::path file, std::string contents,

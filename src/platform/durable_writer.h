@@ -53,7 +53,8 @@ class DurableWriter {
   void Queue(Work work, Done done, const void* replaces = nullptr);
   // Main thread: hands out the outcomes of the writes that finished, in the order queued.
   void Deliver();
-  // Main thread: waits until every write queued so far is carried out, then hands out the outcomes.
+  // Main thread: waits until every write queued so far, and any its outcome queues, is carried
+  // out, then hands out the outcomes.
   void Drain();
   // Writes queued whose outcomes are not handed out yet.
   size_t Pending() const { return pending_; }

@@ -27,6 +27,7 @@ const NumberedFiles kPictures{"picture", ".png", "a picture"};
 constexpr size_t kMaxPictureBytes = 16u << 20;
 // Colours settle within the half second of a drop's fade; this only bounds the wait.
 constexpr int kMaxSettleFrames = 300;
+constexpr const char* kSaveFailure = "PictureKeeper: the picture could not be saved as ";
 
 Sprite PictureSprite(const std::string& name, std::string png) {
   int w = 0, h = 0;
@@ -101,9 +102,13 @@ Routine PictureKeeper::KeepWhenSettled(ObjectRef area, std::string name) {
     if (encode) *png = encode();
     return WriteOutcome{true, {}, {}};
   };
-  // The keeper may be gone with its scene by the time the picture is encoded.
-  GetEngine().Writer().Queue(std::move(work), [self = Ref<PictureKeeper>(this), png, name](const WriteOutcome&) {
+  // The keeper may be gone with its scene by the time the picture is encoded; the picture is
+  // still saved then. The engine outlives its queue.
+  Engine& engine = GetEngine();
+  engine.Writer().Queue(std::move(work), [self = Ref<PictureKeeper>(this), &engine, png, name](const WriteOutcome&) {
     if (PictureKeeper* k = self.Get()) k->Encoded(*png, name);
+    else if (*png && !engine.DataDir().empty())
+      kPictures.Write(engine, engine.DataDir() / kFolder, **png, kKeptPictures, kSaveFailure, [](const std::string&) {});
   });
 }
 
@@ -133,7 +138,7 @@ void PictureKeeper::Keep(const std::string& png, const std::string& name) {
     return;
   }
   // The keeper may be gone with its scene by the time the picture is on disk.
-  kPictures.Write(GetEngine(), data / kFolder, png, kKeptPictures, "PictureKeeper: the picture could not be saved as ",
+  kPictures.Write(GetEngine(), data / kFolder, png, kKeptPictures, kSaveFailure,
                   [self = Ref<PictureKeeper>(this), name](const std::string& file) {
                     if (PictureKeeper* k = self.Get()) k->Kept(file.empty() ? "-" : file, name);
                   });
