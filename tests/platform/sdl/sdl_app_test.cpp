@@ -153,28 +153,51 @@ TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace tb::testing {
 namespace {
 
-std::atomic<double> gSumSquares{0.0};
-std::atomic<long> gSamples{0};
+// The device's own samples, counted from a reset; the first ones after a change are skipped, as
+// they hold its fade and what the device had already queued.
+std::mutex gMeasureLock;
+double gSumSquares = 0.0;
+long gSamples = 0;
+long gSkip = 0;
 
 void Measure(const int16_t* s, int frames) {
-  double sum = 0;
-  for (int i = 0; i < 2 * frames; ++i) sum += static_cast<double>(s[i]) * s[i];
-  gSumSquares = gSumSquares + sum;
-  gSamples += 2 * frames;
+  std::lock_guard lock(gMeasureLock);
+  for (int i = 0; i < 2 * frames; ++i) {
+    if (gSkip > 0) {
+      --gSkip;
+      continue;
+    }
+    gSumSquares += static_cast<double>(s[i]) * s[i];
+    ++gSamples;
+  }
 }
 
-double MixedLoudness(TestEngine& t, double seconds) {
-  gSumSquares = 0;
-  gSamples = 0;
-  const Uint32 until = SDL_GetTicks() + static_cast<Uint32>(seconds * 1000);
-  while (SDL_GetTicks() < until) {
+long MeasuredSamples() {
+  std::lock_guard lock(gMeasureLock);
+  return gSamples;
+}
+
+// Loudness over `seconds` of the device's output, however slowly a busy machine plays it.
+double MixedLoudness(TestEngine& t, AudioOutput& out, double seconds) {
+  const long wanted = static_cast<long>(2 * seconds * out.SampleRate());
+  {
+    std::lock_guard lock(gMeasureLock);
+    gSumSquares = 0;
+    gSamples = 0;
+    gSkip = 2 * out.SampleRate() / 10;
+  }
+  const Uint32 giveUp = SDL_GetTicks() + 20000;
+  while (MeasuredSamples() < wanted && SDL_GetTicks() < giveUp) {
     t.engine.Frame();
     SDL_Delay(10);
   }
+  std::lock_guard lock(gMeasureLock);
+  EXPECT_GE(gSamples, wanted) << "the device played too little in 20 s";
   return gSamples > 0 ? std::sqrt(gSumSquares / static_cast<double>(gSamples)) : 0.0;
 }
 
@@ -192,17 +215,17 @@ TEST(SdlAudio, TwoSourcesAreMixedAtTheirVolumes) {
   window.Audio()->SetListener(Measure);
   auto& a = t.Get<AudioSource>("A");
   auto& b = t.Get<AudioSource>("B");
-  const double silent = MixedLoudness(t, 0.3);
+  const double silent = MixedLoudness(t, *window.Audio(), 0.3);
   a.Play();
-  const double one = MixedLoudness(t, 0.6);
+  const double one = MixedLoudness(t, *window.Audio(), 0.6);
   a.Stop();
   a.SetVolume(0.5f);
   a.Play();
   b.SetVolume(0.5f);
   b.Play();
-  const double twoHalves = MixedLoudness(t, 0.6);
+  const double twoHalves = MixedLoudness(t, *window.Audio(), 0.6);
   b.Stop();
-  const double oneHalf = MixedLoudness(t, 0.6);
+  const double oneHalf = MixedLoudness(t, *window.Audio(), 0.6);
   window.Audio()->SetListener(nullptr);
   EXPECT_LT(silent, 1.0);
   EXPECT_GT(one, 100.0) << "a playing source is heard";
@@ -227,10 +250,10 @@ TEST(SdlAudio, APullMixIsHeardAndStopsOnceRemoved) {
     for (int i = 0; i < frames * 2; ++i) stereo[i] = 0.25f;
   }));
   window.Audio()->SetListener(Measure);
-  const double mixed = MixedLoudness(t, 0.4);
+  const double mixed = MixedLoudness(t, out, 0.4);
   ASSERT_TRUE(out.SetMixCallback(nullptr));
   const long pulledBefore = pulled;
-  const double after = MixedLoudness(t, 0.3);
+  const double after = MixedLoudness(t, out, 0.3);
   window.Audio()->SetListener(nullptr);
   EXPECT_GT(pulledBefore, 0) << "the device pulled frames from the mix";
   EXPECT_NEAR(mixed, 0.25 * 32767, 300) << "a constant quarter-scale mix reaches the device";
