@@ -20,7 +20,7 @@ bool RegisterBackend(std::string name, BackendMaker make) {
   return Makers().emplace(std::move(name), std::move(make)).second;
 }
 
-std::unique_ptr<Backend> MakeBackend(std::string_view name, std::string* why) {
+std::unique_ptr<Backend> MakeBackend(std::string_view name, [[maybe_unused]] std::string* why) {
   auto it = Makers().find(name);
 #ifdef TINYBAND_SDL_MODULE
   // The window and offscreen backends live in a module, loaded by the first run that asks.
