@@ -154,6 +154,7 @@ TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 namespace tb::testing {
 namespace {
@@ -175,6 +176,30 @@ void Measure(const int16_t* s, int frames) {
     gSumSquares += static_cast<double>(s[i]) * s[i];
     ++gSamples;
   }
+}
+
+// Holding the device inside its callback stops its clock, so sounds started meanwhile share one
+// start frame: two voices of one clip then add up in phase, however busy the machine is.
+std::atomic<bool> gHold{false};
+std::atomic<bool> gHeld{false};
+
+void MeasureAndHold(const int16_t* s, int frames) {
+  Measure(s, frames);
+  if (!gHold) return;
+  gHeld = true;
+  while (gHold) std::this_thread::yield();
+  gHeld = false;
+}
+
+template <typename Start>
+void StartTogether(TestEngine& t, Start start) {
+  gHold = true;
+  const Uint32 giveUp = SDL_GetTicks() + 5000;
+  while (!gHeld && SDL_GetTicks() < giveUp) SDL_Delay(1);
+  EXPECT_TRUE(gHeld) << "the device did not call back in 5 s";
+  start();
+  t.engine.Frame();
+  gHold = false;
 }
 
 long MeasuredSamples() {
@@ -212,17 +237,19 @@ TEST(SdlAudio, TwoSourcesAreMixedAtTheirVolumes) {
   ASSERT_TRUE(window.Open(t.engine)) << window.Error();
   RunLoop loop(t.engine, window);
   if (dynamic_cast<NullAudioOutput*>(window.Audio())) GTEST_SKIP() << "no dummy sound device in this SDL build";
-  window.Audio()->SetListener(Measure);
+  window.Audio()->SetListener(MeasureAndHold);
   auto& a = t.Get<AudioSource>("A");
   auto& b = t.Get<AudioSource>("B");
   const double silent = MixedLoudness(t, *window.Audio(), 0.3);
   a.Play();
   const double one = MixedLoudness(t, *window.Audio(), 0.6);
   a.Stop();
-  a.SetVolume(0.5f);
-  a.Play();
-  b.SetVolume(0.5f);
-  b.Play();
+  StartTogether(t, [&] {
+    a.SetVolume(0.5f);
+    a.Play();
+    b.SetVolume(0.5f);
+    b.Play();
+  });
   const double twoHalves = MixedLoudness(t, *window.Audio(), 0.6);
   b.Stop();
   const double oneHalf = MixedLoudness(t, *window.Audio(), 0.6);
