@@ -107,16 +107,30 @@ TEST_F(Prefs, AFlushThatKeepsFailingIsLoggedOnceAndItsRecoveryOnce) {
 TEST_F(Prefs, KillingTheProcessMidWriteLeavesTheOldOrTheNewValues) {
   std::mt19937 rng(7);
   for (int round = 0; round < 12; ++round) {
+    // The child says when its first flush is done, so a slow start on a busy machine still leaves
+    // the kill landing among writes.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(ready[0]);
       Engine e(Options());
       for (int32_t i = e.Prefs().GetInt("a") + 1;; ++i) {
         for (const char* k : {"a", "b", "c", "d"}) e.Prefs().SetInt(k, i);
         e.Prefs().Flush();
+        if (ready[1] >= 0) {
+          [[maybe_unused]] const auto written = ::write(ready[1], "x", 1);
+          ::close(ready[1]);
+          ready[1] = -1;
+        }
       }
     }
-    ::usleep(2000 + rng() % 20000);
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child never flushed";
+    ::close(ready[0]);
+    ::usleep(rng() % 20000);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
