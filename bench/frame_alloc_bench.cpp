@@ -21,15 +21,20 @@ void BM_SteadyFrameAllocations(benchmark::State& state, const char* scene) {
   // Past the scene's opening (routines started, services made, delayed set-up calls done, pools
   // and caches grown).
   engine.Advance(12.0);
-  uint64_t frames = 0;
-  const uint64_t before = bench::Allocations();
+  uint64_t frames = 0, allocating = 0, allocations = 0;
   for (auto _ : state) {
+    const uint64_t before = bench::Allocations();
     engine.Frame();
     ++frames;
+    if (const uint64_t made = bench::Allocations() - before) {
+      allocations += made;
+      ++allocating;
+    }
   }
-  const uint64_t allocations = bench::Allocations() - before;
   if (engine.SceneName() != scene) state.SkipWithError("the scene changed while its frames were counted");
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  // Frames in which something happened (an ad closing, a countdown ending) rather than steady ones.
+  state.counters["frames_allocating"] = static_cast<double>(allocating);
 }
 
 BENCHMARK_CAPTURE(BM_SteadyFrameAllocations, PreSplash, "PreSplash")->Iterations(kFrames);

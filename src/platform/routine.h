@@ -3,6 +3,7 @@
 // wait; Wait(s) resumes it at its deadline (drift-free: the clock reads the deadline on resume);
 // Wait(0) resumes it on the next frame. Routines end when their object is deactivated or destroyed.
 #include "platform/compat/coroutine.h"
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -20,6 +21,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
+    // Coroutine frames come from a pool of recycled blocks, so that starting a routine in a
+    // steady frame (a timer that starts the next one) does not reach the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

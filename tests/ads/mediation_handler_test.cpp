@@ -613,7 +613,8 @@ TEST(MediationHandlerSettings, TheDeploymentFileReplacesWellFormedValuesAndRefus
         << R"(", "adPlatform": "VendorX", "attributionMediationNetwork": "vendor_x", "colour": 1})";
   }
   EngineOptions options;
-  options.dataDir = dir.path;
+  // The device's file as every build reads it (a debug build also finds it in the data folder).
+  options.deploymentSettingsFile = dir.path / "ads.json";
   AdHarness h(options);
   MediationHandler& m = h.BootInitialized(R"("InterstitialUnitId": "ffffffffffffffff")");
   EXPECT_EQ(m.InterstitialUnitId, "0123456789abcdef") << "the deployment wins over the scene";
@@ -640,7 +641,7 @@ TEST(MediationHandlerSettings, ABrokenDeploymentFileKeepsTheSceneValues) {
   testing::TempDir dir;
   std::ofstream(dir.path / "ads.json") << "{not json";
   EngineOptions options;
-  options.dataDir = dir.path;
+  options.deploymentSettingsFile = dir.path / "ads.json";
   AdHarness h(options);
   MediationHandler& m = h.Boot(R"("InterstitialUnitId": "ffffffffffffffff")");
   EXPECT_EQ(m.InterstitialUnitId, "ffffffffffffffff");
@@ -654,7 +655,7 @@ TEST(MediationHandlerSettings, TheSdkKeyNeverReachesTheLogOrTheTrace) {
   std::ofstream(dir.path / "ads.json") << R"({"SdkKey": ")" << deploymentKey << R"("})";
   for (bool fromDeployment : {false, true}) {
     EngineOptions options;
-    if (fromDeployment) options.dataDir = dir.path;
+    if (fromDeployment) options.deploymentSettingsFile = dir.path / "ads.json";
     AdHarness h(options);
     MediationHandler& m = h.BootInitialized();
     const std::string key = m.SdkKey.value;
