@@ -207,8 +207,8 @@ bool Overlap(const ScreenBox& a, const ScreenBox& b) {
 }
 
 // The recorder's buttons on phones, a tall phone and a tablet: a tap on each reaches the stage's
-// recorder, and neither they nor the ring touch a slot, a character, a button of the top bar or
-// the tutorial's skip button.
+// recorder, and neither they nor their rings touch a slot, a character, a button of the top bar,
+// the tutorial's skip button or each other.
 TEST_P(MusicStage, RecordAndPlayButtonsPressTheRecorderAndStandClearOfEverythingElse) {
   const bool landscape = GetParam() == "MusicGameplayLandscape";
   for (auto [w, h] : {std::pair{540, 960}, {1080, 2340}, {768, 1024}}) {
@@ -223,8 +223,10 @@ TEST_P(MusicStage, RecordAndPlayButtonsPressTheRecorderAndStandClearOfEverything
     const SceneObject* record = engine.Find("Canvas/Stage/RecordButton");
     const SceneObject* play = engine.Find("Canvas/Stage/PlayButton");
     const SceneObject* ring = engine.Find("Canvas/Stage/RecordButton/Ring");
-    ASSERT_TRUE(record && play && ring);
-    for (const SceneObject* mine : {ring, play})
+    const SceneObject* playRing = engine.Find("Canvas/Stage/PlayButton/Playing");
+    ASSERT_TRUE(record && play && ring && playRing);
+    EXPECT_EQ(engine.Find("Canvas/Stage")->GetComponent<SongRecorder>()->playingCue.Get(), playRing);
+    for (const SceneObject* mine : {ring, play, playRing})
       for (const SceneObject* o : AllObjects(engine)) {
         const bool other = o->GetComponent<MusicDropable>() || o->GetComponent<MusicDragable>() ||
                            o->Name() == "ActionBar" || o->Parent()->Name() == "TopBar" || o->Name() == "SkipButton";
@@ -232,6 +234,7 @@ TEST_P(MusicStage, RecordAndPlayButtonsPressTheRecorderAndStandClearOfEverything
         EXPECT_FALSE(Overlap(ScreenBounds(*mine), ScreenBounds(*o))) << screen << ": " << mine->Path() << " and " << o->Path();
       }
     EXPECT_FALSE(Overlap(ScreenBounds(*ring), ScreenBounds(*play))) << screen;
+    EXPECT_FALSE(Overlap(ScreenBounds(*ring), ScreenBounds(*playRing))) << screen;
     // Pressed as a finger does: without a sound device there is nothing to record, which the
     // recorder answers with its cue.
     const Vec2 at = ScreenCenter(*record);

@@ -24,6 +24,16 @@ namespace {
 constexpr const char* kFolder = "songs";
 const NumberedFiles kSongs{"song", ".wav", "a song"};
 
+// Of the ring's children, the share `left` (0..1) stays shown; rounded up, so the last segment
+// goes only when nothing is left, and the last listed go first.
+void ShowShare(const ObjectRef& ringRef, double left) {
+  SceneObject* ring = ringRef.Get();
+  if (!ring) return;
+  const auto& segments = ring->Children();
+  const auto lit = static_cast<size_t>(std::ceil(static_cast<double>(segments.size()) * left - 1e-9));
+  for (size_t i = 0; i < segments.size(); ++i) segments[i]->SetShown(i < lit);
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> SongRecorder::ListSongs(const std::filesystem::path& dir) { return kSongs.List(dir); }
@@ -31,6 +41,7 @@ std::vector<std::filesystem::path> SongRecorder::ListSongs(const std::filesystem
 void SongRecorder::Start() {
   HideIfSet(recordingCue);
   HideIfSet(notSavedCue);
+  HideIfSet(playingCue);
   const std::filesystem::path& data = GetEngine().DataDir();
   if (data.empty()) return;
   std::vector<std::filesystem::path> songs = ListSongs(data / kFolder);
@@ -78,14 +89,7 @@ Routine SongRecorder::FinishTake() {
   }
 }
 
-void SongRecorder::ShowTimeLeft() {
-  SceneObject* ring = recordingCue.Get();
-  if (!ring) return;
-  const auto& segments = ring->Children();
-  // Rounded up: the last segment goes only when the time is up.
-  const auto lit = static_cast<size_t>(std::ceil(static_cast<double>(segments.size()) * SecondsLeft() / kMaxSeconds - 1e-9));
-  for (size_t i = 0; i < segments.size(); ++i) segments[i]->SetShown(i < lit);
-}
+void SongRecorder::ShowTimeLeft() { ShowShare(recordingCue, SecondsLeft() / kMaxSeconds); }
 
 void SongRecorder::Keep(const std::vector<int16_t>& pcm) {
   if (pcm.empty()) return;
@@ -131,7 +135,13 @@ void SongRecorder::Play() {
   }
   if (song_.empty() || !AudioMixer::Of(GetEngine()).PlaySong(song_)) return;
   playing = true;
-  StartRoutine(WatchSong(static_cast<double>(song_.size() / 2) / kOutputRate, ++playback_));
+  const double seconds = static_cast<double>(song_.size() / 2) / kOutputRate;
+  StartRoutine(WatchSong(seconds, ++playback_));
+  if (playingCue.Get()) {
+    ShowShare(playingCue, 1.0);
+    ShowIfSet(playingCue);
+    StartRoutine(ShowSongLeft(seconds, playback_));
+  }
 }
 
 Routine SongRecorder::WatchSong(double seconds, int playback) {
@@ -140,9 +150,20 @@ Routine SongRecorder::WatchSong(double seconds, int playback) {
   if (playback == playback_) StopPlaying();
 }
 
+// The ring follows the song on the game clock, which stands still with the song while an ad
+// holds the game; the song's own end is WatchSong's.
+Routine SongRecorder::ShowSongLeft(double seconds, int playback) {
+  const double from = GetEngine().Now();
+  while (playing && playback == playback_) {
+    ShowShare(playingCue, std::max(0.0, 1.0 - (GetEngine().Now() - from) / seconds));
+    co_await Wait(0.0);
+  }
+}
+
 void SongRecorder::StopPlaying() {
   if (!playing) return;
   playing = false;
+  HideIfSet(playingCue);
   AudioMixer::Of(GetEngine()).StopSong();
 }
 

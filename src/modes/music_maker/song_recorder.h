@@ -1,7 +1,8 @@
 #pragma once
 // The stage's recorder: ToggleRecord records the band's mix from its next bar for at most 60 s
 // (a second tap stops) and keeps it as a WAV file in the data folder's songs/, newest 50;
-// TogglePlay plays the last song while the band's loops wait, in phase, until it ends or is tapped.
+// TogglePlay plays the last song while the band's loops wait, in phase, until it ends or is tapped;
+// while it plays, the play button can show its stop look and a ring of the song left.
 // A song that cannot be written shows the "not saved" cue and logs one error; play goes on.
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,9 @@ class SongRecorder : public Component {
   // of time left: of its children, the share that matches the seconds left stays shown.
   ObjectRef recordingCue;
   ObjectRef notSavedCue;
+  // Optional: shown while a song plays back (the play button's stop look); of its children, the
+  // share that matches the part of the song left stays shown, as on the recording ring.
+  ObjectRef playingCue;
   bool recording = false;
   bool playing = false;
   float secondsRecorded = 0.0f;
@@ -44,6 +48,7 @@ class SongRecorder : public Component {
   static void Describe(TypeBuilder<SongRecorder>& t) {
     t.Field("recordingCue", &SongRecorder::recordingCue)
         .Field("notSavedCue", &SongRecorder::notSavedCue)
+        .Field("playingCue", &SongRecorder::playingCue)
         .Field("recording", &SongRecorder::recording)
         .Field("playing", &SongRecorder::playing)
         .Field("secondsRecorded", &SongRecorder::secondsRecorded)
@@ -57,6 +62,7 @@ class SongRecorder : public Component {
   Routine FinishTake();
   void ShowTimeLeft();
   Routine WatchSong(double seconds, int playback);
+  Routine ShowSongLeft(double seconds, int playback);
   void Keep(const std::vector<int16_t>& pcm);
   // The song is on disk as `name` in songs/, or (empty) could not be written.
   void Kept(const std::string& name);

@@ -22,11 +22,13 @@ namespace {
 
 constexpr const char* kStage = R"({"objects": [
   {"name": "Analytics", "components": [{"type": "AnalyticsHandler"}]},
-  {"name": "Stage", "components": [{"type": "SongRecorder", "notSavedCue": "Stage/NotSaved", "recordingCue": "Stage/Ring"}], "children": [
+  {"name": "Stage", "components": [{"type": "SongRecorder", "notSavedCue": "Stage/NotSaved", "recordingCue": "Stage/Ring",
+                                                 "playingCue": "Stage/Playing"}], "children": [
     {"name": "Kick", "components": [{"type": "AudioSource", "clip": "demo_kick", "band": true}]},
     {"name": "Pluck", "components": [{"type": "AudioSource", "clip": "demo_pluck", "band": true}]},
     {"name": "NotSaved"},
-    {"name": "Ring", "shown": false, "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]}
+    {"name": "Ring", "shown": false, "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]},
+    {"name": "Playing", "shown": false, "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]}
   ]}]})";
 
 EngineOptions InFolder(const std::filesystem::path& dir) {
@@ -56,6 +58,13 @@ struct Band {
   int64_t Now() const { return std::llround(t.engine.WallTime() * kOutputRate); }
   SongRecorder& Recorder() { return t.Get<SongRecorder>("Stage"); }
   int64_t Bar() { return AudioMixer::Of(t.engine).Renderer()->Band().BarFrames(); }
+  // The segments of a ring that are shown, by name ("AB--"), or "off" while the ring is hidden.
+  std::string Lit(const std::string& ring) {
+    if (!t.Obj("Stage/" + ring).Shown()) return "off";
+    std::string on;
+    for (const char* s : {"A", "B", "C", "D"}) on += t.Obj("Stage/" + ring + "/" + s).Shown() ? s : "-";
+    return on;
+  }
   std::vector<int16_t> Song() {
     std::vector<int16_t> pcm;
     std::string problem;
@@ -68,6 +77,14 @@ struct Band {
   std::vector<int16_t> heard;
   std::unique_ptr<VirtualAudioDevice> device;
 };
+
+// What the same stage left alone sounds like up to `seconds`; heard first, one engine at a time.
+std::vector<int16_t> BandAlone(double seconds) {
+  testing::TempDir other;
+  Band alone(other.path);
+  alone.RunTo(seconds);
+  return alone.heard;
+}
 
 void WriteSong(const std::filesystem::path& file, int frames) {
   const std::vector<int16_t> pcm(static_cast<size_t>(frames) * 2, 7);
@@ -111,11 +128,9 @@ TEST(SongRecorder, ASongEndsByItselfAtSixtySecondsAndTheRingShowsTheTimeLeft) {
   testing::TempDir dir;
   Band b(dir.path);
   // Four segments of 15 s each; the last ones in the list go first.
-  auto lit = [&] {
-    std::string on;
-    for (const char* s : {"A", "B", "C", "D"}) on += b.t.Obj(std::string("Stage/Ring/") + s).Shown() ? s : "-";
-    return on;
-  };
+  auto lit = [&] { return b.Lit("Ring"); };
+  // Past the recorder's first frame, as a child's tap is.
+  b.RunTo(0.01);
   b.Recorder().ToggleRecord();
   EXPECT_TRUE(b.t.Obj("Stage/Ring").Shown());
   EXPECT_EQ(lit(), "ABCD");
@@ -220,14 +235,7 @@ TEST(SongRecorder, ASongThatCannotBeWrittenLogsOneErrorAndShowsNotSaved) {
 
 TEST(SongRecorder, PlayBackHoldsTheBandAndLetsItBackInPhase) {
   constexpr double kEnd = 4.5;
-  // The same stage left alone, heard first: one engine at a time.
-  std::vector<int16_t> reference;
-  {
-    testing::TempDir other;
-    Band alone(other.path);
-    alone.RunTo(kEnd);
-    reference = alone.heard;
-  }
+  const std::vector<int16_t> reference = BandAlone(kEnd);
   testing::TempDir dir;
   Band b(dir.path);
   b.Recorder().ToggleRecord();
@@ -249,6 +257,82 @@ TEST(SongRecorder, PlayBackHoldsTheBandAndLetsItBackInPhase) {
   EXPECT_FALSE(std::equal(b.heard.begin() + 2 * (played + 4096), b.heard.begin() + 2 * (played + 8192),
                           reference.begin() + 2 * (played + 4096)));
   EXPECT_TRUE(std::equal(b.heard.begin() + 2 * back, b.heard.end(), reference.begin() + 2 * back));
+}
+
+// A four-second song: the play button's ring empties as it plays, a tap stops the song at once
+// (the band alone is heard again), and a song left to play hides the ring at its end.
+TEST(SongRecorder, WhileASongPlaysItsRingShowsWhatIsLeftAndATapStopsIt) {
+  constexpr double kEnd = 9.0;
+  const std::vector<int16_t> reference = BandAlone(kEnd);
+  testing::TempDir dir;
+  Band b(dir.path);
+  EXPECT_EQ(b.Lit("Playing"), "off");
+  // Recorded from the bar line at 0.
+  b.Recorder().ToggleRecord();
+  b.RunTo(4.0);
+  b.Recorder().ToggleRecord();
+  b.RunTo(4.1);
+  ASSERT_NEAR(b.Recorder().secondsRecorded, 4.0, 0.02);
+  EXPECT_EQ(b.Lit("Playing"), "off") << "recording is not playing";
+
+  b.Recorder().TogglePlay();
+  EXPECT_EQ(b.Lit("Playing"), "ABCD");
+  b.RunTo(5.6);
+  EXPECT_EQ(b.Lit("Playing"), "ABC-");
+  b.RunTo(7.6);
+  EXPECT_EQ(b.Lit("Playing"), "A---");
+  const int64_t stopped = b.Now();
+  b.Recorder().TogglePlay();
+  EXPECT_FALSE(b.Recorder().playing);
+  EXPECT_EQ(b.Lit("Playing"), "off");
+  b.RunTo(kEnd);
+  // Past the frame the stop waits for and the fade, only the band: the song stopped.
+  const int64_t back = stopped + 735 + 2 * AudioRenderer::kFadeFrames;
+  ASSERT_EQ(b.heard.size(), reference.size());
+  EXPECT_TRUE(std::equal(b.heard.begin() + 2 * back, b.heard.end(), reference.begin() + 2 * back));
+
+  b.Recorder().TogglePlay();
+  EXPECT_EQ(b.Lit("Playing"), "ABCD") << "a new play shows the whole ring again";
+  b.RunTo(kEnd + 3.9);
+  EXPECT_TRUE(b.Recorder().playing);
+  b.RunTo(kEnd + 4.1);
+  EXPECT_FALSE(b.Recorder().playing);
+  EXPECT_EQ(b.Lit("Playing"), "off");
+}
+
+// Taps a child makes out of turn: play while recording ends the take and plays it, record while
+// playing stops the song, and an ad that holds the game holds the ring with the song.
+TEST(SongRecorder, PlayWhileRecordingPlaysTheTakeAndTheRingWaitsForAnAd) {
+  testing::TempDir dir;
+  Band b(dir.path);
+  b.Recorder().ToggleRecord();
+  b.RunTo(2.0);
+  b.Recorder().TogglePlay();
+  EXPECT_TRUE(b.Recorder().recording) << "the take ends with the renderer's next buffer";
+  b.RunTo(2.1);
+  ASSERT_FALSE(b.Recorder().recording);
+  EXPECT_TRUE(b.Recorder().playing);
+  EXPECT_EQ(b.Lit("Ring"), "off");
+  EXPECT_EQ(b.Lit("Playing"), "ABCD");
+  b.RunTo(2.8);
+  EXPECT_EQ(b.Lit("Playing"), "ABC-");
+
+  b.t.engine.SetPaused(true);
+  for (int i = 0; i < 120; ++i) {
+    b.t.engine.Frame();
+    b.device->Pump();
+  }
+  EXPECT_EQ(b.Lit("Playing"), "ABC-");
+  b.t.engine.SetPaused(false);
+  EXPECT_TRUE(b.Recorder().playing);
+  b.RunTo(3.6);
+  EXPECT_EQ(b.Lit("Playing"), "A---");
+
+  b.Recorder().ToggleRecord();
+  EXPECT_FALSE(b.Recorder().playing);
+  EXPECT_TRUE(b.Recorder().recording);
+  EXPECT_EQ(b.Lit("Playing"), "off");
+  EXPECT_EQ(b.Lit("Ring"), "ABCD");
 }
 
 TEST(SongRecorder, WithNothingRenderingTheMixThereIsNothingToRecord) {
