@@ -67,12 +67,14 @@ PictureEncoder DrawPixels(Engine& engine, const SceneObject& object) {
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
   // Drawn as the screen draws it, from the screen's own top-left corner, then cut to the
   // object's rect: the renderer places a turned picture by where it lies on its surface, and
-  // clips one that sticks out past the surface's edge as the screen would.
+  // clips one that sticks out past the surface's edge as the screen would. An object that starts
+  // past the screen's left or top edge is moved right or down by whole pixels, so all of it lands
+  // on the surface.
   const ScreenBox all = DrawnBounds(object);
   const int ox = static_cast<int>(std::lround(box.x * zoom)), oy = static_cast<int>(std::lround(box.y * zoom));
-  if (ox < 0 || oy < 0) return nullptr;
-  const int bw = std::max(ox + w, static_cast<int>(std::ceil((all.x + all.w) * zoom)));
-  const int bh = std::max(oy + h, static_cast<int>(std::ceil((all.y + all.h) * zoom)));
+  const int sx = std::max(0, -ox), sy = std::max(0, -oy);
+  const int bw = std::max(ox + sx + w, static_cast<int>(std::ceil((all.x + all.w) * zoom)) + sx);
+  const int bh = std::max(oy + sy + h, static_cast<int>(std::ceil((all.y + all.h) * zoom)) + sy);
   if (bw > kMaxSide || bh > kMaxSide) return nullptr;
   // The screen's own setting, so that a picture is drawn as the screen draws it.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -87,11 +89,11 @@ PictureEncoder DrawPixels(Engine& engine, const SceneObject& object) {
     {
       Painter painter(engine, renderer);
       if (fonts) painter.LoadFont();
-      painter.DrawPicture(object, {0.0f, 0.0f}, zoom);
+      painter.DrawPicture(object, {-static_cast<float>(sx) * scale, -static_cast<float>(sy) * scale}, zoom);
     }
     SDL_RenderPresent(renderer);
     SDL_DestroyRenderer(renderer);
-    SDL_Rect cut{ox, oy, w, h};
+    SDL_Rect cut{ox + sx, oy + sy, w, h};
     SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
     cut_out = SDL_BlitSurface(whole, &cut, picture.get(), nullptr) == 0;
   }

@@ -142,6 +142,44 @@ TEST(PictureKeeper, TheSavedPictureIsTheScreenshotOfThePicturesArea) {
   SDL_FreeSurface(screen);
 }
 
+// A picture moved so that it starts past the screen's left edge, top edge or both is kept whole:
+// the same pixels as when all of it is on the screen.
+TEST(PictureKeeper, APictureThatStartsPastTheScreensEdgeIsSavedWhole) {
+  struct Case {
+    const char* edge;
+    Vec2 move;
+  };
+  // The area's top-left corner lies at (60, 100) on the screen; canvas y points up.
+  for (const Case& m : {Case{"left", {-110, 0}}, Case{"top", {0, 130}}, Case{"both", {-175, 170}}}) {
+    SCOPED_TRACE(m.edge);
+    testing::TempDir dir;
+    Coloring c(dir.path);
+    Vec2& pos = c.t.Obj("Canvas/Heart/Parts").Rect().position;
+    const Vec2 home = pos;
+    pos = home + m.move;
+    c.Complete();
+    EXPECT_FALSE(c.Keeper().notSaved);
+    EXPECT_FALSE(c.t.Obj("Canvas/Win/NotSaved").Shown());
+    ASSERT_EQ(c.Keeper().lastFile, "pictures/picture-000001.png");
+    const std::optional<std::string> png = ReadFile(dir / "pictures/picture-000001.png");
+    ASSERT_TRUE(png);
+    pos = home;
+    const std::optional<std::string> onScreen = DrawPicturePng(c.t.engine, c.t.Obj("Canvas/Heart/Parts"));
+    ASSERT_TRUE(onScreen);
+    SDL_Surface* saved = Decode(*png);
+    SDL_Surface* whole = Decode(*onScreen);
+    ASSERT_TRUE(saved && whole) << IMG_GetError();
+    ASSERT_EQ(saved->w, whole->w);
+    ASSERT_EQ(saved->h, whole->h);
+    int differ = 0;
+    for (int y = 0; y < saved->h; ++y)
+      for (int x = 0; x < saved->w; ++x) differ += Pixel(saved, x, y) != Pixel(whole, x, y);
+    EXPECT_EQ(differ, 0);
+    SDL_FreeSurface(saved);
+    SDL_FreeSurface(whole);
+  }
+}
+
 TEST(PictureKeeper, AKeptPictureShowsInTheWinPanelTheStripAndLargeAndIsLoggedByName) {
   testing::TempDir dir;
   Coloring c(dir.path);
