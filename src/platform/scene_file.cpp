@@ -1,6 +1,8 @@
 #include "platform/scene_file.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "platform/engine.h"
+#include "platform/json_nodes.h"
 #include "platform/json_text.h"
 #include "platform/registry.h"
 
@@ -34,175 +37,36 @@ constexpr size_t kMaxExpandedValues = 100'000;
   throw SceneError(file, path, expected);
 }
 
-// A parsed scene file as plain values: each object's keys sorted and unique (the last of a
-// repeated key counts), as the JSON library keeps them, but without a tree node per member, so
-// reading a file is cheap. Only field values become library values, when a template takes them.
-struct Node {
-  struct Member;
-  enum class Kind : uint8_t { Null, Bool, Int, Uint, Float, String, Array, Object };
-  Kind kind = Kind::Null;
-  bool boolean = false;
-  int64_t integer = 0;
-  uint64_t unsignedInteger = 0;
-  double number = 0.0;
-  std::string string;
-  std::vector<Node> items;
-  std::vector<Member> members;
-
-  // Out of the class: a Node is built only once Member is complete (clang insists).
-  static Node Of(Kind k);
-  bool IsObject() const { return kind == Kind::Object; }
-  bool IsArray() const { return kind == Kind::Array; }
-  bool IsString() const { return kind == Kind::String; }
-  const Node* Find(std::string_view key) const;
-  Node* Find(std::string_view key) { return const_cast<Node*>(std::as_const(*this).Find(key)); }
-  bool Contains(std::string_view key) const { return Find(key) != nullptr; }
-  // The member `key`, added in its sorted place when absent.
-  Node& operator[](std::string_view key);
-};
-
-struct Node::Member {
-  std::string key;
-  Node value;
-};
-
-Node Node::Of(Kind k) {
-  Node n;
-  n.kind = k;
-  return n;
+// `path` + "/" + `key` + "/" + the number `i`, written into `path`, which is cleared first: paths
+// built in one buffer per level, not as a new string per object.
+void SetPath(std::string& path, const std::string& base, std::string_view key, size_t i) {
+  path.assign(base);
+  path += '/';
+  path += key;
+  path += '/';
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, i);
+  path.append(digits, end);
 }
 
-const Node* Node::Find(std::string_view key) const {
-  if (kind != Kind::Object) return nullptr;
-  auto it = std::lower_bound(members.begin(), members.end(), key,
-                             [](const Member& m, std::string_view k) { return m.key < k; });
-  return it != members.end() && it->key == key ? &it->value : nullptr;
-}
-
-Node& Node::operator[](std::string_view key) {
-  if (kind != Kind::Object) *this = Of(Kind::Object);
-  auto it = std::lower_bound(members.begin(), members.end(), key,
-                             [](const Member& m, std::string_view k) { return m.key < k; });
-  if (it == members.end() || it->key != key) it = members.insert(it, Member{std::string(key), Node{}});
-  return it->value;
-}
-
-Json ToJson(const Node& n) {
-  switch (n.kind) {
-    case Node::Kind::Null: return nullptr;
-    case Node::Kind::Bool: return n.boolean;
-    case Node::Kind::Int: return n.integer;
-    case Node::Kind::Uint: return n.unsignedInteger;
-    case Node::Kind::Float: return n.number;
-    case Node::Kind::String: return n.string;
-    case Node::Kind::Array: {
-      Json out = Json::array();
-      for (const Node& item : n.items) out.push_back(ToJson(item));
-      return out;
-    }
-    case Node::Kind::Object: {
-      Json out = Json::object();
-      for (const Node::Member& m : n.members) out[m.key] = ToJson(m.value);
-      return out;
-    }
-  }
-  return nullptr;
-}
+// A parsed scene file as plain values; only field values become library values, when a template
+// takes them.
+using Node = JsonNode;
 
 // Equal as the JSON library compares values (1 and 1.0 alike); a missing value is null.
 bool SameValue(const Node* a, const Node& b) { return (a ? ToJson(*a) : Json()) == ToJson(b); }
 
-// Builds Nodes from the JSON library's parse events, so the text is checked exactly as the
-// library checks it (and refused with its messages).
-class NodeReader : public nlohmann::json_sax<Json> {
- public:
-  explicit NodeReader(Node& root) : root_(root) {}
-  bool null() override { return Put(Node{}); }
-  bool boolean(bool v) override {
-    Node n = Node::Of(Node::Kind::Bool);
-    n.boolean = v;
-    return Put(std::move(n));
-  }
-  bool number_integer(number_integer_t v) override {
-    Node n = Node::Of(Node::Kind::Int);
-    n.integer = v;
-    return Put(std::move(n));
-  }
-  bool number_unsigned(number_unsigned_t v) override {
-    Node n = Node::Of(Node::Kind::Uint);
-    n.unsignedInteger = v;
-    return Put(std::move(n));
-  }
-  bool number_float(number_float_t v, const string_t&) override {
-    Node n = Node::Of(Node::Kind::Float);
-    n.number = v;
-    return Put(std::move(n));
-  }
-  bool string(string_t& v) override {
-    Node n = Node::Of(Node::Kind::String);
-    n.string = std::move(v);
-    return Put(std::move(n));
-  }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override {
-    Put(Node::Of(Node::Kind::Object));
-    return true;
-  }
-  bool key(string_t& k) override {
-    open_.back()->members.push_back({std::move(k), Node{}});
-    return true;
-  }
-  bool end_object() override {
-    // Sorted by key, and of a repeated key the last value: what the library's own tree keeps.
-    auto& members = open_.back()->members;
-    std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
-    size_t kept = 0;
-    for (size_t i = 0; i < members.size(); ++i) {
-      if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
-      if (kept != i) members[kept] = std::move(members[i]);
-      ++kept;
-    }
-    members.resize(kept);
-    open_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    Put(Node::Of(Node::Kind::Array));
-    return true;
-  }
-  bool end_array() override {
-    open_.pop_back();
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+// Our own reader takes the texts the library takes, none with a NUL byte or nested too deep; a
+// text it does not take is checked and read again as before, for the same message.
+Node ReadNodes(const std::string& text) {
+  Node root;
+  if (ReadJsonNodes(text, root)) return root;
+  CheckJsonText(text);
+  try {
+    return ReadJsonNodesWithLibrary(text);
+  } catch (const nlohmann::json::exception& e) {
     throw JsonTextError(std::string("valid JSON (") + e.what() + ")");
   }
-
- private:
-  // The next value goes to the root, the open array's end or the open object's last key; an
-  // array or object stays open for the values inside it.
-  bool Put(Node&& n) {
-    const bool opens = n.kind == Node::Kind::Array || n.kind == Node::Kind::Object;
-    Node* at = &root_;
-    if (!open_.empty()) {
-      Node& into = *open_.back();
-      at = into.kind == Node::Kind::Array ? &into.items.emplace_back() : &into.members.back().value;
-    }
-    *at = std::move(n);
-    if (opens) open_.push_back(at);
-    return true;
-  }
-
-  Node& root_;
-  std::vector<Node*> open_;
-};
-
-Node ReadNodes(const std::string& text) {
-  CheckJsonText(text);
-  Node root;
-  NodeReader reader(root);
-  Json::sax_parse(text, &reader);
-  return root;
 }
 
 // What one file's expansion has made so far.
@@ -356,8 +220,11 @@ void ExpandObject(Node& obj, Expansion& x, const std::string& path, int prefabDe
   }
   if (Node* children = obj.Find("children")) {
     if (!children->IsArray()) Fail(file, path + "/children", "a list of objects");
-    for (size_t i = 0; i < children->items.size(); ++i)
-      ExpandObject(children->items[i], x, path + "/children/" + std::to_string(i), prefabDepth, objectDepth + 1);
+    std::string childPath;
+    for (size_t i = 0; i < children->items.size(); ++i) {
+      SetPath(childPath, path, "children", i);
+      ExpandObject(children->items[i], x, childPath, prefabDepth, objectDepth + 1);
+    }
   }
 }
 
@@ -437,6 +304,92 @@ void ReadRect(RectData& r, const Json& j, LoadContext& ctx, const std::string& p
   }
 }
 
+// A number as FloatOf reads it, within +-limit as CheckRange wants it.
+bool PlainFloat(const Node& n, float limit, float& out) {
+  if (!n.IsNumber()) return false;
+  const double d = n.AsDouble();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return std::fabs(out) <= limit;
+}
+
+template <size_t N>
+bool PlainFloats(const Node& n, float limit, float (&out)[N]) {
+  if (!n.IsArray() || n.items.size() != N) return false;
+  for (size_t i = 0; i < N; ++i)
+    if (!PlainFloat(n.items[i], limit, out[i])) return false;
+  return true;
+}
+
+bool PlainVec2(const Node& n, float limit, Vec2& v) {
+  float c[2];
+  if (!PlainFloats(n, limit, c)) return false;
+  v = {c[0], c[1]};
+  return true;
+}
+
+// A well-formed rect read straight from the parsed values, as ReadRect reads it; false for
+// anything else, which ReadRect then refuses with its message.
+bool ReadPlainRect(RectData& r, const Node& j) {
+  if (!j.IsObject()) return false;
+  RectData out = r;
+  for (const Node::Member& m : j.members) {
+    const std::string& k = m.key;
+    const Node& v = m.value;
+    bool ok;
+    if (k == "pos") ok = PlainVec2(v, kMaxRectUnits, out.position);
+    else if (k == "size") ok = PlainVec2(v, kMaxRectUnits, out.size);
+    else if (k == "anchor") ok = PlainVec2(v, kMaxRectScale, out.anchor);
+    else if (k == "pivot") ok = PlainVec2(v, kMaxRectScale, out.pivot);
+    else if (k == "scale") {
+      float c;
+      ok = v.IsNumber() ? PlainFloat(v, kMaxRectScale, c) : PlainVec2(v, kMaxRectScale, out.scale);
+      if (ok && v.IsNumber()) out.scale = {c, c};
+    } else if (k == "rotation") {
+      float c[3];
+      if (v.IsNumber()) {
+        ok = PlainFloat(v, kMaxRectTurn, c[2]);
+        c[0] = c[1] = 0;
+      } else {
+        ok = PlainFloats(v, kMaxRectTurn, c);
+      }
+      if (ok) out.rotation = {c[0], c[1], c[2]};
+    } else if (k == "stretch") {
+      ok = v.kind == Node::Kind::Bool;
+      if (ok) out.stretch = v.boolean;
+    } else {
+      ok = false;
+    }
+    if (!ok) return false;
+  }
+  r = out;
+  return true;
+}
+
+// Names taken among siblings, as views of the names the template keeps: nothing is copied.
+class NameSet {
+ public:
+  explicit NameSet(size_t names) {
+    size_t n = 16;
+    while (n < names * 2) n *= 2;
+    slots_.resize(n);
+  }
+  // False when the name is taken. At most `names` names go in, so a slot is always free.
+  bool Insert(std::string_view name) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(name) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].data() == nullptr) {
+        slots_[i] = name;
+        return true;
+      }
+      if (slots_[i] == name) return false;
+    }
+  }
+
+ private:
+  std::vector<std::string_view> slots_;
+};
+
 std::string FieldList(const TypeDesc& d) {
   std::string out;
   for (const auto& f : d.fields) out += (out.empty() ? "" : ", ") + f.name;
@@ -444,8 +397,7 @@ std::string FieldList(const TypeDesc& d) {
 }
 
 // Takes the values out of `j`, which is left in a moved-from state.
-void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const std::string& p,
-                std::unordered_set<std::string>* siblings) {
+void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const std::string& p, NameSet* siblings) {
   if (!j.IsObject()) ctx.Fail(p, "an object");
   for (const Node::Member& m : j.members) {
     const std::string& k = m.key;
@@ -458,7 +410,7 @@ void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const s
   if (o.name.find('/') != std::string::npos || o.name == "." || o.name == ".." || o.name == "~")
     ctx.Fail(p + "/name", "a name without \"/\" that is not \".\", \"..\" or \"~\"");
   // Names at the top are checked against the root's objects when the scene is built.
-  if (siblings && !siblings->insert(o.name).second)
+  if (siblings && !siblings->Insert(o.name))
     ctx.Fail(p + "/name", "a name unique among its siblings, \"" + o.name + "\" is taken");
   o.jsonPath = p;
   if (const Node* shown = j.Find("shown")) {
@@ -467,23 +419,25 @@ void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const s
   }
   if (const Node* rect = j.Find("rect")) {
     o.hasRect = true;
-    ReadRect(o.rect, ToJson(*rect), ctx, p + "/rect");
+    if (!ReadPlainRect(o.rect, *rect)) ReadRect(o.rect, ToJson(*rect), ctx, p + "/rect");
   }
   if (Node* comps = j.Find("components")) {
     if (!comps->IsArray()) ctx.Fail(p + "/components", "a list of components");
-    std::set<std::string> seen;
     o.components.reserve(comps->items.size());
+    std::string cp;
     for (size_t i = 0; i < comps->items.size(); ++i) {
-      const std::string cp = p + "/components/" + std::to_string(i);
+      SetPath(cp, p, "components", i);
       Node& c = comps->items[i];
       const Node* typeNode = c.Find("type");
       if (!typeNode || !typeNode->IsString()) ctx.Fail(cp, "a component {\"type\": ..., fields...}");
       const std::string& type = typeNode->string;
       const TypeDesc* desc = Registry::Global().Find(type);
       if (!desc) ctx.Fail(cp + "/type", "a known component type, not \"" + type + "\"");
-      if (!seen.insert(type).second) ctx.Fail(cp + "/type", "one " + type + " per object");
+      for (const SceneTemplate::Component& other : o.components)
+        if (other.type == desc) ctx.Fail(cp + "/type", "one " + type + " per object");
       SceneTemplate::Component& tc = o.components.emplace_back();
       tc.type = desc;
+      tc.fields.reserve(c.members.size());
       for (Node::Member& m : c.members) {
         const std::string& k = m.key;
         if (k == "type" || k == "comment") continue;
@@ -500,10 +454,14 @@ void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const s
   }
   if (Node* children = j.Find("children")) {
     if (!children->IsArray()) ctx.Fail(p + "/children", "a list of objects");
-    std::unordered_set<std::string> names;
+    // The children stay where they are, so the set may view their names.
     o.children.resize(children->items.size());
-    for (size_t i = 0; i < children->items.size(); ++i)
-      MakeObject(children->items[i], o.children[i], ctx, p + "/children/" + std::to_string(i), &names);
+    NameSet names(children->items.size());
+    std::string childPath;
+    for (size_t i = 0; i < children->items.size(); ++i) {
+      SetPath(childPath, p, "children", i);
+      MakeObject(children->items[i], o.children[i], ctx, childPath, &names);
+    }
   }
 }
 

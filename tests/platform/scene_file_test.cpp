@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "platform/json_nodes.h"
 #include "platform/scene_file.h"
 #include "platform/ui/button.h"
 #include "probes.h"
@@ -169,6 +171,61 @@ TEST(SceneFiles, ValuesReadAsTheJsonLibraryReadsThem) {
   EXPECT_EQ(t.Get<ProbeTicker>("Caf\u00e9").ticks, 5);
   EXPECT_EQ(t.Get<ProbeTicker>("K_2.5").ticks, 4);
   EXPECT_EQ(t.Get<ProbeTicker>("K_18446744073709551615").ticks, 6);
+}
+
+// Scene text is read by a reader of our own; it must take and refuse what the JSON library takes
+// and refuses, read every value as the library reads it, and refuse with the library's message.
+TEST(SceneFiles, TrickyTextsReadAsTheJsonLibraryReadsThem) {
+  std::string manyKeys = "{";
+  for (int i = 40; i > 0; --i) manyKeys += "\"k" + std::to_string(i % 25) + "\": " + std::to_string(i) + ", ";
+  manyKeys += "\"k0\": \"last\"}";
+  const std::string texts[] = {
+      // numbers: unsigned, signed and float as the library splits them, overflow included
+      "0", "-0", "-0.0", "0.0", "1e2", "1E+2", "1e-2", "2.5", "-1.5e-300", "1e-400", "4.9e-324", "1.7976931348623157e308",
+      "18446744073709551615", "18446744073709551616", "9223372036854775808", "-9223372036854775808",
+      "-9223372036854775809", "123456789012345678901234567890", "0.1e1", "1e0400", "1.5e400", "-1e309",
+      "1" + std::string(400, '0'), "01", "-", "1.", ".5", "1e", "1e+", "+1", "0x10", "-01", "1.e5", "NaN", "-Infinity",
+      // strings: escapes, surrogates, UTF-8 and control characters
+      R"("a\"b\\c\/d\b\f\n\r\t")", R"("\u0000")", R"("\u00e9\u20AC\u007f")", R"("\uD83D\uDE00 \udbff\udfff")",
+      "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\"", R"("\x")", R"("\u12")", R"("\u12G4")", R"("\uD800")",
+      R"("\uD800\u0041")", R"("\uDC00")", R"("\uD800x")", "\"\x01\"", "\"\t\"", "\"abc", "\"\\", "\"\xC0\x80\"",
+      "\"\xC1\xBF\"", "\"\xE0\x80\x80\"", "\"\xE0\xA0\x80\"", "\"\xED\xA0\x80\"", "\"\xED\x9F\xBF\"",
+      "\"\xF0\x8F\xBF\xBF\"", "\"\xF4\x8F\xBF\xBF\"", "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"", "\"\x80\"",
+      "\"\xE2\x82\"", "\"\xE2\x82\x41\"",
+      // structure, whitespace, a byte order mark and what may follow the value
+      " \t\r\n{ \"a\" : [ 1 , 2 , {} , [] ] } \n", "\xEF\xBB\xBF{}", "\xEF\xBB{}", "\xEF\xBB\xBF", "\f[]", "", " ",
+      "[1,]", R"({"a": 1,})", R"({"a" 1})", "{1: 2}", "{'a': 1}", "[1 2]", "tru", "True", "nul", "{} x", "{}{}",
+      "[1]]", "[", R"({"a")", R"({"a":)", "\x01[]", "[true, false, null]",
+      // a repeated key counts its last value, in objects of few keys and of many
+      R"({"b": 1, "a": 2, "b": 3, "": 4, "B": 5})", manyKeys};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    std::optional<Json> library;
+    std::string refusal;
+    try {
+      library = Json::parse(text);
+    } catch (const Json::exception& e) {
+      refusal = e.what();
+    }
+    JsonNode ours;
+    ASSERT_EQ(ReadJsonNodes(text, ours), library.has_value());
+    if (library) {
+      EXPECT_TRUE(SameAsLibrary(ours, *library)) << ToJson(ours).dump() << " against " << library->dump();
+      continue;
+    }
+    try {
+      ParseScene("S", text);
+      ADD_FAILURE() << "accepted";
+    } catch (const SceneError& e) {
+      EXPECT_EQ(std::string(e.what()), "S: at /: expected valid JSON (" + refusal + ")");
+    }
+  }
+  // What the text check refuses, with its own message, our reader leaves to it.
+  JsonNode deep;
+  EXPECT_TRUE(ReadJsonNodes(std::string(256, '[') + std::string(256, ']'), deep));
+  EXPECT_FALSE(ReadJsonNodes(std::string(257, '[') + std::string(257, ']'), deep));
+  EXPECT_FALSE(ReadJsonNodes(std::string("[]\0", 3), deep));
+  EXPECT_FALSE(ReadJsonNodes(std::string("[\"\0\"]", 5), deep));
 }
 
 TEST(SceneFiles, ReferencesResolveForwardAndRelativeAndBindingsFire) {
