@@ -12,8 +12,11 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/engine.h"
+#include "platform/scene_object.h"
+#include "platform/ui/rect_math.h"
 
 namespace tb::testing {
 
@@ -92,6 +95,22 @@ inline bool Logged(Engine& engine, const std::string& part) {
   for (const LogLine& l : engine.Log().Lines())
     if (l.text.find(part) != std::string::npos) return true;
   return false;
+}
+
+// Every object of the scene, in tree order, shown or not.
+inline std::vector<const SceneObject*> AllObjects(Engine& engine) {
+  std::vector<const SceneObject*> out;
+  auto collect = [&out](const SceneObject& o, auto& self) -> void {
+    out.push_back(&o);
+    for (const auto& c : o.Children()) self(*c, self);
+  };
+  for (const auto& c : engine.SceneRoot().Children()) collect(*c, collect);
+  return out;
+}
+
+// Whether two screen rects share any area (touching edges do not).
+inline bool Overlap(const ScreenBox& a, const ScreenBox& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 // Runs frames until `done` holds; bounded in real time, for work that takes real time (network

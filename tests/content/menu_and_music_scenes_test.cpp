@@ -26,6 +26,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_math.h"
+#include "test_support.h"
 
 namespace tb::testing {
 namespace {
@@ -38,17 +39,6 @@ const std::vector<std::string> kStages = {"MusicGameplayPortrait", "MusicGamepla
 nlohmann::json ReadJsonFile(const fs::path& file) {
   std::ifstream in(file);
   return nlohmann::json::parse(in);
-}
-
-void Collect(const SceneObject& o, std::vector<const SceneObject*>& out) {
-  out.push_back(&o);
-  for (const auto& c : o.Children()) Collect(*c, out);
-}
-
-std::vector<const SceneObject*> AllObjects(Engine& engine) {
-  std::vector<const SceneObject*> out;
-  for (const auto& c : engine.SceneRoot().Children()) Collect(*c, out);
-  return out;
 }
 
 TEST(ShippedContent, TheGameStartsOnTheStartUpScene) {
@@ -200,10 +190,6 @@ TEST_P(MusicStage, SlotsHaveIdleLooksAndActionBars) {
     EXPECT_GE(cancel->Rect().size.x, 130.0f);
   }
   EXPECT_GE(slots, 5);
-}
-
-bool Overlap(const ScreenBox& a, const ScreenBox& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 // The recorder's buttons on phones, a tall phone and a tablet: a tap on each reaches the stage's

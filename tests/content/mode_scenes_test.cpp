@@ -2,6 +2,7 @@
 // content their components expect.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -14,8 +15,10 @@
 #include "modes/memory/music_memory_gameplay.h"
 #include "modes/volume/volume_changer.h"
 #include "platform/engine.h"
+#include "platform/events.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/picture_drawer.h"
 #include "platform/ui/slider.h"
 #include "test_support.h"
 
@@ -145,6 +148,57 @@ TEST(ColoringScene, HasFourPicturesOfFiveToTwelvePartsAndEightSwatches) {
     EXPECT_TRUE(d.canvas.Get());
   });
   EXPECT_GE(swatches, 8);
+}
+
+// The strip of kept pictures has a label without words (a fan of little pictures): it shows with
+// the strip's first picture, lies on every screen shape and covers nothing a child presses,
+// drags or drops on.
+TEST(ColoringScene, TheKeptPicturesStripsLabelShowsWithItsPicturesClearOfEveryControl) {
+  std::string png;
+  {
+    TestEngine t(RealAssets());
+    t.engine.LoadSceneNow("Coloring Shape");
+    png = DrawPicturePng(t.engine, t.Obj("Canvas/TopBar/Home")).value_or("");
+  }
+  ASSERT_FALSE(png.empty());
+  auto takesInput = [](const SceneObject& o) {
+    for (const auto& c : o.Components())
+      if (dynamic_cast<const Button*>(c.get()) || dynamic_cast<const Slider*>(c.get()) ||
+          dynamic_cast<const TapHandler*>(c.get()) || dynamic_cast<const DragHandler*>(c.get()) ||
+          dynamic_cast<const DropHandler*>(c.get()))
+        return true;
+    return false;
+  };
+  for (auto [w, h] : {std::pair{540, 960}, {720, 1280}, {1080, 2340}, {768, 1024}}) {
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h);
+    for (const bool kept : {false, true}) {
+      TempDir dir;
+      if (kept) {
+        std::filesystem::create_directory(dir / "pictures");
+        std::ofstream(dir / "pictures" / "picture-000001.png", std::ios::binary) << png;
+      }
+      EngineOptions o = RealAssets();
+      o.dataDir = dir.path;
+      o.screenWidth = w;
+      o.screenHeight = h;
+      TestEngine t(o);
+      t.engine.LoadSceneNow("Coloring Shape");
+      t.engine.RunFrames(2);
+      const SceneObject& label = t.Obj("Canvas/MyPictures/Thumb0/Label");
+      EXPECT_EQ(label.ActiveInHierarchy(), kept) << screen;
+      if (!kept) continue;
+      EXPECT_FALSE(label.GetComponent<Image>()->raycastTarget) << "a tap on the label is the strip's own";
+      const ScreenBox box = ScreenBounds(label);
+      EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.x + box.w <= w && box.y + box.h <= h) << screen;
+      for (const SceneObject* other : AllObjects(t.engine)) {
+        if (other == label.Parent() || !takesInput(*other)) continue;
+        // A panel over the whole screen (the large view) lies over the strip on purpose.
+        const ScreenBox b = ScreenBounds(*other);
+        if (b.x <= 0 && b.y <= 0 && b.x + b.w >= w && b.y + b.h >= h) continue;
+        EXPECT_FALSE(Overlap(box, b)) << screen << ": the label and " << other->Path();
+      }
+    }
+  }
 }
 
 }  // namespace
