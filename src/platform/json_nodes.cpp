@@ -19,6 +19,14 @@ JsonNode JsonNode::Of(Kind k) {
   return n;
 }
 
+JsonNode JsonNode::Scalar() const {
+  JsonNode n;
+  n.kind = kind;
+  // Every member of the union starts at its start, and none is larger than the integer.
+  std::memcpy(&n.integer, &integer, sizeof integer);
+  return n;
+}
+
 double JsonNode::AsDouble() const {
   switch (kind) {
     case Kind::Int: return static_cast<double>(integer);
@@ -30,6 +38,12 @@ double JsonNode::AsDouble() const {
 
 const JsonNode* JsonNode::Find(std::string_view key) const {
   if (kind != Kind::Object) return nullptr;
+  if (members.size() <= 8) {
+    for (const Member& m : members)
+      if (m.key.size() == key.size() && (key.empty() || std::memcmp(m.key.data(), key.data(), key.size()) == 0))
+        return &m.value;
+    return nullptr;
+  }
   auto it = std::lower_bound(members.begin(), members.end(), key,
                              [](const Member& m, std::string_view k) { return m.key < k; });
   return it != members.end() && it->key == key ? &it->value : nullptr;
@@ -49,7 +63,12 @@ namespace {
 
 // Sorted by key, and of a repeated key the last value: what the library's own tree keeps.
 void SortMembers(std::vector<JsonNode::Member>& members) {
-  const auto byKey = [](const JsonNode::Member& a, const JsonNode::Member& b) { return a.key < b.key; };
+  // The order of std::string, decided by the first byte where that differs (most keys).
+  const auto byKey = [](const JsonNode::Member& a, const JsonNode::Member& b) {
+    if (!a.key.empty() && !b.key.empty() && a.key[0] != b.key[0])
+      return static_cast<unsigned char>(a.key[0]) < static_cast<unsigned char>(b.key[0]);
+    return a.key < b.key;
+  };
   if (members.size() < 2) return;
   if (members.size() <= 16) {
     // Few keys, often nearly in order: an insertion sort, stable, moves little.
@@ -116,6 +135,7 @@ class FastReader {
         return Literal("true", 4);
       case 'f':
         out.kind = JsonNode::Kind::Bool;
+        out.boolean = false;
         return Literal("false", 5);
       case 'n': return Literal("null", 4);
       default: return Number(out);

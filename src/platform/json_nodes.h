@@ -15,16 +15,21 @@ struct JsonNode {
   struct Member;
   enum class Kind : uint8_t { Null, Bool, Int, Uint, Float, String, Array, Object };
   Kind kind = Kind::Null;
-  bool boolean = false;
-  int64_t integer = 0;
-  uint64_t unsignedInteger = 0;
-  double number = 0.0;
+  // The one that `kind` names.
+  union {
+    bool boolean;
+    int64_t integer = 0;
+    uint64_t unsignedInteger;
+    double number;
+  };
   std::string string;
   std::vector<JsonNode> items;
   std::vector<Member> members;
 
   // Out of the class: a node is built only once Member is complete (clang insists).
   static JsonNode Of(Kind k);
+  // Of the same kind and with the same number or truth value, but no string, items or members.
+  JsonNode Scalar() const;
   bool IsObject() const { return kind == Kind::Object; }
   bool IsArray() const { return kind == Kind::Array; }
   bool IsString() const { return kind == Kind::String; }

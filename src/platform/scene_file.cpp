@@ -126,11 +126,7 @@ Node Substitute(const Node& value, const Node& vars, Expansion& x, const std::st
     }
     return out;
   }
-  Node out = Node::Of(value.kind);
-  out.boolean = value.boolean;
-  out.integer = value.integer;
-  out.unsignedInteger = value.unsignedInteger;
-  out.number = value.number;
+  Node out = value.Scalar();
   out.items.reserve(value.items.size());
   for (const Node& item : value.items) out.items.push_back(Substitute(item, vars, x, path));
   out.members.reserve(value.members.size());
