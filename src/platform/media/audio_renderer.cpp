@@ -85,11 +85,16 @@ void AudioRenderer::Apply(const AudioCommand& c) {
     case AudioCommand::Kind::TakeStop: EndTake(); return;
     case AudioCommand::Kind::BandHold:
     case AudioCommand::Kind::BandFree:
-      bandHeld_ = c.kind == AudioCommand::Kind::BandHold;
-      for (Voice& v : voices_)
-        if (v.band) v.holdTarget = bandHeld_ ? 0.0f : 1.0f;
+      HoldBand(c.kind == AudioCommand::Kind::BandHold, c.voice);
       return;
   }
+}
+
+void AudioRenderer::HoldBand(bool held, uint32_t holder) {
+  bandHeld_ = held;
+  holder_ = held ? holder : 0;
+  for (Voice& v : voices_)
+    if (v.band) v.holdTarget = bandHeld_ ? 0.0f : 1.0f;
 }
 
 void AudioRenderer::Render(int16_t* out, int frames) {
@@ -137,6 +142,10 @@ void AudioRenderer::RenderSpan(float* out, int frames) {
   for (auto& bus : buses_) std::fill(bus.begin(), bus.begin() + 2 * frames, 0.0f);
   for (Voice& v : voices_)
     if (v.id != 0) MixVoice(v, buses_[static_cast<size_t>(v.bus)].data(), frames);
+  // The song has played out here before the game, on its own clock, said so: when the device
+  // runs a little ahead of that clock, the band must not wait in silence for the game.
+  if (holder_ != 0 && std::none_of(voices_.begin(), voices_.end(), [this](const Voice& v) { return v.id == holder_; }))
+    HoldBand(false, 0);
   band_.Advance(frames);
   for (int i = 0; i < frames; ++i) {
     float l = 0.0f, r = 0.0f;

@@ -60,6 +60,7 @@ struct AudioCommand {
   bool band = false;
   Bus bus = Bus::Music;
   int64_t barFrames = 0;  // BandRestart
+  // BandHold: `voice` is the song the band waits for; once it has played out, the band comes back.
   Take* take = nullptr;   // TakeStart
 };
 
@@ -140,6 +141,7 @@ class AudioRenderer {
   void Limit(float* out, int frames);
   void Capture(const float* out, int64_t first, int frames);
   void EndTake();
+  void HoldBand(bool held, uint32_t holder);
 
   SpscQueue<AudioCommand, 1024> queue_;
   std::array<Voice, kMaxVoices> voices_{};
@@ -147,6 +149,7 @@ class AudioRenderer {
   BandClock band_;
   Take* take_ = nullptr;
   bool bandHeld_ = false;
+  uint32_t holder_ = 0;  // the voice the band is held for, 0: none named
   float master_ = 1.0f;  // pause ramp
   float masterTarget_ = 1.0f;
   float limiterGain_ = 1.0f;

@@ -196,11 +196,13 @@ bool AudioMixer::PlaySong(const std::vector<int16_t>& pcm) {
   auto clip = std::make_unique<ClipSamples>();
   clip->samples.reserve(pcm.size());
   for (int16_t s : pcm) clip->samples.push_back(static_cast<float>(s) / 32767.0f);
+  songVoice_ = next_++;
   AudioCommand hold;
   hold.kind = AudioCommand::Kind::BandHold;
+  hold.voice = songVoice_;
   Post(hold);
   AudioCommand c;
-  c.voice = songVoice_ = next_++;
+  c.voice = songVoice_;
   c.clip = clip.get();
   c.loop = false;
   songs_.push_back(std::move(clip));

@@ -281,6 +281,27 @@ TEST(AudioRendererLimit, OneLoopAloneIsNotTouchedByTheLimiter) {
   for (size_t i = kFade; i < full.size(); ++i) ASSERT_FLOAT_EQ(full[i], 2.0f * half[i]) << "frame " << i;
 }
 
+// A song played back holds the band; when the device's clock runs ahead of the game's, the song
+// plays out before the game lets the band go, and the band must come back at the song's end, not
+// after a silence.
+TEST(AudioRendererBandHold, TheBandComesBackWhenItsSongHasPlayedOut) {
+  const ClipSamples loop = Constant(0.5f, 20000);
+  const ClipSamples song = Constant(0.25f, 3000);
+  AudioRenderer r;
+  r.Post(StartOf(1, loop, true, 0));
+  r.Post(Change(AudioCommand::Kind::BandHold, 2, 1000));
+  AudioCommand play = StartOf(2, song, false, 1000);
+  play.loop = false;
+  r.Post(play);
+  const std::vector<float> left = RenderLeft(r, 8000, 300);
+  const float band = left[900];
+  ASSERT_GT(band, 0.05f);
+  EXPECT_FLOAT_EQ(left[2500], 0.25f) << "the song alone";
+  // Let go at the end of the span in which the song ended, then faded in.
+  EXPECT_FLOAT_EQ(left[4000 + 2 * kFade], band) << "the band once the song has ended";
+  EXPECT_FLOAT_EQ(left[7999], band);
+}
+
 TEST(AudioRendererTiming, ACommandTakesEffectAtItsOwnFrameInsideABlock) {
   const ClipSamples dc = Constant(0.5f, 20000);
   AudioRenderer r;
