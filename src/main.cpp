@@ -28,6 +28,7 @@
 #include "platform/engine.h"
 #include "platform/json_text.h"
 #include "platform/forget_device.h"
+#include "platform/frame_stats.h"
 #include "platform/headless/monkey.h"
 #include "platform/headless/script.h"
 #include "platform/headless/virtual_audio_device.h"
@@ -203,7 +204,7 @@ int Run(int argc, char** argv) {
   bool verbose = false;
   bool traceText = false;
   bool forget = false;
-  std::string scriptFile, traceFile, dataDir, screen, screenshotDir, describe, assetsDir, adsSettings, audioOut;
+  std::string scriptFile, traceFile, dataDir, screen, screenshotDir, describe, assetsDir, adsSettings, audioOut, frameStatsFile;
   std::optional<uint64_t> seed;
   std::optional<double> until;
   std::optional<uint64_t> monkey;
@@ -217,6 +218,9 @@ int Run(int argc, char** argv) {
   app.add_option("--until", until, "Stop after this many game seconds")->check(CLI::PositiveNumber);
   app.add_option("--screenshot-dir", screenshotDir, "Folder for screenshots of the script");
   app.add_option("--audio-out", audioOut, "Write the game's mix to FILE.wav (44,100 Hz, 16-bit, stereo PCM)");
+  app.add_option("--frame-stats", frameStatsFile,
+                 "At the end, write what the frames cost to FILE (JSON): the main thread's CPU and wall time per "
+                 "frame (max, 99th percentile, median), at scene changes too, and the slowest frames");
   app.add_option("--describe-scene", describe, "Print a scene's objects as JSON lines, with their screen rectangles at --screen, and exit");
   app.add_flag("--verbose", verbose, "Print every log line");
   app.add_flag("--trace-text", traceText, "Write what is typed into text fields to the trace (only its length by default)");
@@ -253,6 +257,7 @@ int Run(int argc, char** argv) {
     }
     if (monkey && !headless) throw BadInput("--monkey plays headless; add --headless");
     if (monkey && !scriptFile.empty()) throw BadInput("--monkey plays by itself; leave out --script");
+    if (monkey && !frameStatsFile.empty()) throw BadInput("--frame-stats measures the run loop, which --monkey does not use");
     std::optional<tb::Script> script;
     if (!scriptFile.empty()) script = tb::LoadScriptFile(scriptFile);
     EngineOptions options;
@@ -280,6 +285,14 @@ int Run(int argc, char** argv) {
     Engine engine(options);
     engine.Log().SetEcho(verbose, !headless || verbose);
     engine.Trace().RecordTypedText(traceText);
+    // Opened now, so that a path that cannot be written stops the run before it starts.
+    std::ofstream frameStatsOut;
+    std::optional<tb::FrameStats> frameStats;
+    if (!frameStatsFile.empty()) {
+      frameStatsOut.open(frameStatsFile, std::ios::binary | std::ios::trunc);
+      if (!frameStatsOut) throw BadInput("the frame statistics file " + frameStatsFile + " cannot be written");
+      frameStats.emplace();
+    }
     tb::WavWriter wav;
     if (!audioOut.empty() && !wav.Open(audioOut))
       throw BadInput("the audio file " + audioOut + " cannot be written (" + wav.Error() + ")");
@@ -337,6 +350,7 @@ int Run(int argc, char** argv) {
       return !runner || runner->RunDue();
     };
     loop.stopAt = until ? *until : (script ? script->LastStepTime() + 5.0 : (headless ? 30.0 : 1e12));
+    if (frameStats) loop.frameStats = &*frameStats;
 
     // The grown-ups' sound settings hold from the first sound on.
     tb::ApplyGrownUpsAudio();
@@ -350,6 +364,10 @@ int Run(int argc, char** argv) {
     }
     listening.Stop();
     pumpAudio();
+    if (frameStats) {
+      frameStatsOut << frameStats->Summary().dump(1) << "\n";
+      if (!frameStatsOut.flush()) throw std::runtime_error("the frame statistics file " + frameStatsFile + " was not written whole");
+    }
     if (wav.IsOpen() && !wav.Close()) throw std::runtime_error("the audio file " + audioOut + " was not written whole (" + wav.Error() + ")");
     if (report) {
       std::cout << report->Summary() << std::endl;

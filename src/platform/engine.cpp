@@ -216,6 +216,7 @@ void Engine::DoLoad(const std::string& name) {
   DeleteDestroyed();
   sceneRoot_ = std::move(next);
   sceneName_ = name;
+  ++sceneLoads_;
   if (trace_.Active()) trace_.Write({{"scene", name}});
   sceneRoot_->shown_ = true;
   Activate(*sceneRoot_);

@@ -126,6 +126,8 @@ class Engine {
   // Loads at once, outside the frame loop (the first scene, tests).
   void LoadSceneNow(std::string_view name);
   const std::string& SceneName() const { return sceneName_; }
+  // Loads carried out so far, the first scene's included.
+  uint64_t SceneLoads() const { return sceneLoads_; }
   bool LoadPending() const { return !pendingScene_.empty(); }
   SceneObject& SceneRoot() { return *sceneRoot_; }
   SceneObject& PersistentRoot() { return *persistentRoot_; }
@@ -256,6 +258,7 @@ class Engine {
   std::shared_ptr<SceneTemplates> sceneTemplates_;
   std::string sceneName_;
   std::string pendingScene_;
+  uint64_t sceneLoads_ = 0;
 
   double now_ = 0.0;
   uint64_t gameFrame_ = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/engine.h"
+#include "platform/frame_stats.h"
 #include "platform/media/mixer.h"
 
 namespace tb {
@@ -69,7 +70,9 @@ bool RunLoop::Step() {
       End();
       return false;
     }
+    if (frameStats) frameStats->BeginFrame(engine_);
     engine_.Frame();
+    if (frameStats) frameStats->EndFrame(engine_);
   }
   if (backend_.RealTime()) backend_.Idle(dt - backlog_, ran > 0);
   if (!Continues()) {

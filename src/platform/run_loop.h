@@ -9,6 +9,7 @@ namespace tb {
 
 class Backend;
 class Engine;
+class FrameStats;
 
 class RunLoop {
  public:
@@ -23,6 +24,8 @@ class RunLoop {
   std::function<bool()> beforeFrame;
   // The run ends once the frame time reaches this many game seconds.
   double stopAt = std::numeric_limits<double>::infinity();
+  // When set, every frame's cost is recorded there.
+  FrameStats* frameStats = nullptr;
 
   // Runs the frames due now: one for a backend without real time, as many as real time asks for
   // (at most a few) in a window. Returns false once the run is over; preferences are then flushed and every

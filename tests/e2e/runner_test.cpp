@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -82,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"a script nested too deep", {}, R"({"ads": )" + std::string(300, '[') + std::string(300, ']') + "}",
                "script: at /: expected values nested at most 256 levels deep"},
         BadRun{"a monkey with a script", {"--monkey", "10"}, R"({"steps": []})", "--monkey plays by itself"},
+        BadRun{"a monkey with frame statistics", {"--monkey", "10", "--frame-stats", "stats.json"}, "", "--frame-stats"},
+        BadRun{"an unwritable frame statistics file", {"--frame-stats", "/proc/tinyband-no/stats.json"}, "",
+               "the frame statistics file"},
         BadRun{"a NUL byte after the script", {}, std::string("{\"steps\": []}\0{", 15), "a NUL byte at offset 13"}),
     [](const ::testing::TestParamInfo<BadRun>& info) {
       std::string n = info.param.what;
@@ -240,6 +244,36 @@ TEST(Runner, AScriptDrivesTheGameHeadlessAndTheTraceShowsEachStep) {
   std::ifstream prefs(dir / "data/prefs.json");
   ASSERT_TRUE(prefs.good());
   EXPECT_EQ(nlohmann::json::parse(prefs)["Seen"], 4);
+}
+
+// Frame statistics only watch: the trace is the same byte for byte, and the file counts every
+// frame and every scene the trace shows loaded.
+TEST(Runner, FrameStatisticsCountEveryFrameAndSceneAndLeaveTheTraceAsItWas) {
+  TempDir dir("frame-stats");
+  WriteFile(dir / "script.json", R"({"prefs": {"ConsentAd": 1}, "steps": [
+    {"at": 14, "call": {"component": "MusicMainMenuHandler", "op": "MenuSelection", "arg": 1}},
+    {"at": 20, "call": {"component": "MusicMainMenuHandler", "op": "PortraitResolution"}}]})");
+  auto run = [&](const std::string& name, bool stats) {
+    std::vector<std::string> args = {"--headless", "--offline", "--seed", "5", "--until", "26", "--script", (dir / "script.json").string(),
+                                     "--trace", (dir / (name + ".jsonl")).string()};
+    if (stats) args.insert(args.end(), {"--frame-stats", (dir / "stats.json").string()});
+    return RunTinyband(args);
+  };
+  const RunResult plain = run("plain", false), measured = run("measured", true);
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  ASSERT_EQ(measured.status, 0) << measured.output;
+  EXPECT_EQ(ReadAll(dir / "plain.jsonl"), ReadAll(dir / "measured.jsonl"));
+  std::ifstream in(dir / "stats.json");
+  ASSERT_TRUE(in.good());
+  const nlohmann::json stats = nlohmann::json::parse(in);
+  EXPECT_EQ(stats["frames"], 26 * 60) << "offline, no full-screen ad holds the game clock";
+  const auto scenes = Of(ReadTrace(dir / "plain.jsonl"), "scene");
+  EXPECT_GE(scenes.size(), 3u);
+  EXPECT_EQ(stats["sceneChanges"], scenes.size());
+  ASSERT_FALSE(stats["slowestCpu"].empty());
+  for (const auto& f : stats["slowestCpu"])
+    EXPECT_TRUE(std::any_of(scenes.begin(), scenes.end(), [&](const nlohmann::json& l) { return l["scene"] == f["scene"]; }))
+        << f.dump();
 }
 
 TEST(Runner, DescribesASceneAsJsonLines) {

@@ -94,16 +94,21 @@ bool WindowBackend::Open(Engine& engine) {
   window_ = SDL_CreateWindow("Tiny Band", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(w * zoom_),
                              static_cast<int>(h * zoom_), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return Fail();
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as it is, whatever draws it.
+  const char* named = SDL_getenv("SDL_RENDER_DRIVER");
 #if defined(__linux__) && !defined(__ANDROID__)
   // Without a graphics device every OpenGL driver draws on the CPU: loading one only to find that
   // out keeps its compiler in memory (tens of MB) for the whole run.
   const bool gpu = GpuDevicePresent("/dev");
-  if (!gpu) engine.Log().Info("no graphics device: drawing with the software renderer");
+  if (!gpu && !named) engine.Log().Info("no graphics device: drawing with the software renderer");
 #else
   const bool gpu = true;
 #endif
-  if (gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_) {
+  if (gpu || named) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ && named) {
+    const std::string gl = GlDriverName(renderer_);
+    engine.Log().Info(std::string("drawing with the renderer asked for (") + named + (gl.empty() ? "" : ", " + gl) + ")");
+  } else if (renderer_) {
     if (const std::string gl = GlDriverName(renderer_); DrawsOnTheCpu(gl)) {
       engine.Log().Info("the OpenGL driver (" + gl + ") draws on the CPU: drawing with the software renderer");
       SDL_DestroyRenderer(renderer_);
