@@ -86,8 +86,8 @@ BENCHMARK(BM_DrawMusicStage)->Unit(benchmark::kMillisecond);
 void BM_DrawMusicStageDancing(benchmark::State& state) { DrawMusicStage(state, 5); }
 BENCHMARK(BM_DrawMusicStageDancing)->Unit(benchmark::kMillisecond);
 
-// Keeping a finished coloring picture: drawing its 900x900 parts and encoding the PNG, on the
-// main thread in the frame the colours settle. Bytes of the file as a counter.
+// Keeping a finished coloring picture: taking its 900x900 parts as they are, drawing them and
+// encoding the PNG. Bytes of the file as a counter.
 const SceneObject* ShownPictureParts(Engine& engine) {
   engine.Prefs().SetInt("colortutorialwatched", 1);
   engine.LoadSceneNow("Coloring Shape");
@@ -98,8 +98,8 @@ const SceneObject* ShownPictureParts(Engine& engine) {
   return parts;
 }
 
-// The part of keeping a picture that the frame of the win pays: drawing it; encoding and
-// writing follow on the writer thread.
+// The part of keeping a picture that the frame of the win pays: taking it as it is (and, here,
+// letting it go); drawing, encoding and writing follow on the writer thread.
 void BM_KeepColoringPictureFrame(benchmark::State& state) {
   Engine engine(Phone());
   const SceneObject* parts = ShownPictureParts(engine);
@@ -107,7 +107,7 @@ void BM_KeepColoringPictureFrame(benchmark::State& state) {
     state.SkipWithError("no picture shown");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(DrawPicturePixels(engine, *parts));
+  for (auto _ : state) benchmark::DoNotOptimize(SnapshotPicture(engine, *parts));
 }
 BENCHMARK(BM_KeepColoringPictureFrame)->Unit(benchmark::kMillisecond);
 

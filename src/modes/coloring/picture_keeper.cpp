@@ -95,8 +95,9 @@ Routine PictureKeeper::KeepWhenSettled(ObjectRef area, std::string name) {
   saving = false;
   SceneObject* o = area.Get();
   if (!o) co_return;
-  // Drawn now, as the child sees it; encoding takes many frames' time, so it joins the writes.
-  PictureEncoder encode = DrawPicturePixels(GetEngine(), *o);
+  // Taken now, as the child sees it; drawing and encoding it take many frames' time, so they join
+  // the writes (on the writer thread in a window, inline headless) while the scene goes on.
+  PictureEncoder encode = SnapshotPicture(GetEngine(), *o);
   auto png = std::make_shared<std::optional<std::string>>();
   auto work = [encode = std::move(encode), png]() {
     if (encode) *png = encode();

@@ -259,21 +259,41 @@ void Painter::PushPaper() {
         false});
 }
 
-void Painter::DrawPicture(const SceneObject& o, Vec2 origin, float zoom) {
+void Painter::ListPicture(const SceneObject& o, Vec2 origin, float zoom) {
   viewOrigin_ = origin;
   viewZoom_ = zoom;
   SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_);
   rasteriseNow_ = true;
+  deferring_ = true;
   commands_.clear();
   PushPaper();
   DrawObject(o, 1.0f);
+  deferring_ = false;
+  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  fonts_.clear();
+  viewOrigin_ = {};
+  viewZoom_ = 1.0f;
+}
+
+void Painter::DrawListed() {
+  for (const Deferred& d : deferred_) {
+    std::string error;
+    SDL_Surface* surface = RasteriseAtSize(*d.sprite, d.w, d.h, error);
+    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    if (surface) SDL_FreeSurface(surface);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // A picture that cannot be rasterised is drawn as its colour, as on the screen.
+    for (Command& c : commands_)
+      if (c.texture == d.standIn) c.texture = texture;
+    sprites_[d.key].blended = texture;
+    SDL_DestroyTexture(d.standIn);
+  }
+  deferred_.clear();
   for (const Command& c : commands_) Execute(c);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   commands_.clear();
   // Another target's pixels: the next frame is drawn whole.
   redrawAll_ = true;
-  viewOrigin_ = {};
-  viewZoom_ = 1.0f;
 }
 
 SDL_FRect Painter::CloseButton() const {
@@ -493,6 +513,17 @@ Painter::SpriteTextures& Painter::SpriteTexture(const Sprite& sprite, int w, int
   if (it != sprites_.end() && (!blended || it->second.blended || !it->second.opaque)) {
     it->second.usedInFrame = frames_;
     return it->second;
+  }
+  if (deferring_) {
+    // Drawn blended, which gives an opaque picture's own pixels too.
+    if (SDL_Texture* standIn = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+      deferred_.push_back({standIn, key, sprite, w, h});
+      SpriteTextures& t = sprites_[key];
+      t.blended = standIn;
+      t.w = w, t.h = h;
+      t.usedInFrame = frames_;
+      return t;
+    }
   }
   if (worker_ && !rasteriseNow_) {
     worker_->Ask(key, sprite, w, h, blended);

@@ -50,9 +50,13 @@ class Painter {
   // Off: every picture and fill is blended and nothing is skipped (the reference the shortcuts
   // must match pixel for pixel).
   void SetShortcuts(bool on) { shortcuts_ = on; }
-  // Draws `o` and its children alone on the paper the screen is cleared to: the screen point
-  // `origin` at the top-left corner, screen pixels scaled by `zoom`.
-  void DrawPicture(const SceneObject& o, Vec2 origin, float zoom);
+  // Lists `o` and its children as they are now, alone on the paper the screen is cleared to: the
+  // screen point `origin` at the top-left corner, screen pixels scaled by `zoom`. Pictures are
+  // rasterised only when the list is drawn, and the painter's fonts are closed once it is listed.
+  void ListPicture(const SceneObject& o, Vec2 origin, float zoom);
+  // Draws what ListPicture listed. It reads neither the engine nor the scene, so it may run on
+  // another thread, later, while the scene goes on.
+  void DrawListed();
   // On where the renderer's target keeps its pixels from one frame to the next: only what
   // changed since the last frame is drawn again.
   void SetIncremental(bool on) { incremental_ = on; }
@@ -147,6 +151,15 @@ class Painter {
   int targetWidth_ = 0, targetHeight_ = 0;
   bool incremental_ = false;
   std::unique_ptr<RasterWorker> worker_;
+  // A listed picture not rasterised yet: the stand-in texture its commands hold until then.
+  struct Deferred {
+    SDL_Texture* standIn = nullptr;
+    std::string key;
+    Sprite sprite;
+    int w = 0, h = 0;
+  };
+  std::vector<Deferred> deferred_;
+  bool deferring_ = false;
   // What a picture being rasterised gets in the meantime: nothing to draw.
   SpriteTextures pending_;
   bool missing_ = false;

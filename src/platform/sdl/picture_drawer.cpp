@@ -58,6 +58,34 @@ ScreenBox DrawnBounds(const SceneObject& o) {
   return all;
 }
 
+// A picture listed in the frame, drawn and encoded later on whichever thread asks (the writer's in
+// a window): the surface it is drawn on, the renderer and painter that hold its list.
+struct ListedPicture {
+  SDL_Surface* whole = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Painter> painter;
+  SDL_Rect cut{};
+
+  ~ListedPicture() {
+    painter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (whole) SDL_FreeSurface(whole);
+  }
+
+  std::optional<std::string> Png() {
+    painter->DrawListed();
+    SDL_RenderPresent(renderer);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> picture(
+        SDL_CreateRGBSurfaceWithFormat(0, cut.w, cut.h, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface);
+    SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
+    if (!picture || SDL_BlitSurface(whole, &cut, picture.get(), nullptr) != 0) return std::nullopt;
+    std::string bytes;
+    SDL_RWops* rw = StringWriter(bytes);
+    if (!rw || IMG_SavePNG_RW(picture.get(), rw, 1) != 0) return std::nullopt;
+    return bytes;
+  }
+};
+
 PictureEncoder DrawPixels(Engine& engine, const SceneObject& object) {
   const float scale = CanvasScaleFactor(object);
   if (!(scale > 0.0f)) return nullptr;
@@ -78,34 +106,19 @@ PictureEncoder DrawPixels(Engine& engine, const SceneObject& object) {
   if (bw > kMaxSide || bh > kMaxSide) return nullptr;
   // The screen's own setting, so that a picture is drawn as the screen draws it.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  // Counted by SDL_ttf, so a backend's fonts stay open.
+  auto listed = std::make_shared<ListedPicture>();
+  listed->cut = {ox + sx, oy + sy, w, h};
+  listed->whole = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
+  listed->renderer = listed->whole ? SDL_CreateSoftwareRenderer(listed->whole) : nullptr;
+  if (!listed->renderer) return nullptr;
+  // Counted by SDL_ttf, so a backend's fonts stay open; the painter closes its own once the
+  // picture is listed.
   const bool fonts = TTF_Init() == 0;
-  std::shared_ptr<SDL_Surface> picture(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888),
-                                       [](SDL_Surface* s) { if (s) SDL_FreeSurface(s); });
-  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = whole && picture ? SDL_CreateSoftwareRenderer(whole) : nullptr;
-  bool cut_out = false;
-  if (renderer) {
-    {
-      Painter painter(engine, renderer);
-      if (fonts) painter.LoadFont();
-      painter.DrawPicture(object, {-static_cast<float>(sx) * scale, -static_cast<float>(sy) * scale}, zoom);
-    }
-    SDL_RenderPresent(renderer);
-    SDL_DestroyRenderer(renderer);
-    SDL_Rect cut{ox + sx, oy + sy, w, h};
-    SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
-    cut_out = SDL_BlitSurface(whole, &cut, picture.get(), nullptr) == 0;
-  }
-  if (whole) SDL_FreeSurface(whole);
+  listed->painter = std::make_unique<Painter>(engine, listed->renderer);
+  if (fonts) listed->painter->LoadFont();
+  listed->painter->ListPicture(object, {-static_cast<float>(sx) * scale, -static_cast<float>(sy) * scale}, zoom);
   if (fonts) TTF_Quit();
-  if (!cut_out) return nullptr;
-  return [picture]() -> std::optional<std::string> {
-    std::string bytes;
-    SDL_RWops* rw = StringWriter(bytes);
-    if (!rw || IMG_SavePNG_RW(picture.get(), rw, 1) != 0) return std::nullopt;
-    return bytes;
-  };
+  return [listed]() { return listed->Png(); };
 }
 
 [[maybe_unused]] const bool kRegistered = RegisterPictureDrawer(DrawPixels);

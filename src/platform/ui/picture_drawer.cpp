@@ -26,7 +26,7 @@ bool RegisterPictureDrawer(PictureDrawer drawer) {
   return true;
 }
 
-PictureEncoder DrawPicturePixels(Engine& engine, const SceneObject& object) {
+PictureEncoder SnapshotPicture(Engine& engine, const SceneObject& object) {
 #ifdef TINYBAND_SDL_MODULE
   // The drawing lives in the SDL module, loaded by the first picture a run keeps.
   if (!Drawer()) LoadModule(TINYBAND_SDL_MODULE);
@@ -36,7 +36,7 @@ PictureEncoder DrawPicturePixels(Engine& engine, const SceneObject& object) {
 }
 
 std::optional<std::string> DrawPicturePng(Engine& engine, const SceneObject& object) {
-  PictureEncoder encode = DrawPicturePixels(engine, object);
+  PictureEncoder encode = SnapshotPicture(engine, object);
   if (!encode) return std::nullopt;
   return encode();
 }

@@ -13,14 +13,15 @@ namespace tb {
 class Engine;
 class SceneObject;
 
-// Turns pixels already drawn into a PNG file; it owns them, so it may run on any thread, later.
+// Draws a picture taken earlier and turns it into a PNG file. It owns what it draws from and reads
+// neither the engine nor the scene, so it may run, once, on any thread, later.
 using PictureEncoder = std::function<std::optional<std::string>()>;
 using PictureDrawer = std::function<PictureEncoder(Engine&, const SceneObject&)>;
 bool RegisterPictureDrawer(PictureDrawer drawer);
 
-// The pixels of `object` as it is drawn now, to be encoded when wanted; empty when nothing here
-// draws or drawing failed.
-PictureEncoder DrawPicturePixels(Engine& engine, const SceneObject& object);
+// `object` as it is drawn now, taken to be drawn and encoded when wanted (the pictures it shows are
+// rasterised then); empty when nothing here draws or it cannot be drawn.
+PictureEncoder SnapshotPicture(Engine& engine, const SceneObject& object);
 // The PNG file of `object` as it is drawn now; nullopt when nothing here draws or drawing failed.
 std::optional<std::string> DrawPicturePng(Engine& engine, const SceneObject& object);
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "ads/ad_test_support.h"
 #include "modes/coloring/result_check.h"
@@ -286,6 +287,26 @@ TEST(PictureKeeper, WithAWriterThreadThePictureCountsOnceItIsOnDisk) {
   t.Load("Other", R"({"objects": [{"name": "Empty"}]})");
   t.engine.Writer().Drain();
   EXPECT_TRUE(std::filesystem::exists(dir / "pictures" / Name(2)));
+}
+
+// A picture is taken in the frame and drawn later on another thread: it shows the picture as it
+// was when taken, though its colours change and its scene goes meanwhile.
+TEST(PictureKeeper, APictureTakenNowIsDrawnLaterOnAnotherThreadAsItWasWhenTaken) {
+  testing::TempDir dir;
+  Coloring c(dir.path);
+  const SceneObject& parts = c.t.Obj("Canvas/Heart/Parts");
+  const std::optional<std::string> atOnce = DrawPicturePng(c.t.engine, parts);
+  ASSERT_TRUE(atOnce);
+  PictureEncoder later = SnapshotPicture(c.t.engine, parts);
+  ASSERT_TRUE(later);
+  c.t.Get<Image>("Canvas/Heart/Parts/A").color = {0.1f, 0.2f, 0.9f, 1};
+  c.t.Obj("Canvas/Heart/Parts/B").Hide();
+  ASSERT_NE(DrawPicturePng(c.t.engine, parts), atOnce) << "the change shows in a picture taken now";
+  c.t.Load("Other", R"({"objects": [{"name": "Empty"}]})");
+  c.t.engine.RunFrames(2);
+  std::optional<std::string> drawn;
+  std::thread([&] { drawn = later(); }).join();
+  EXPECT_EQ(drawn, atOnce);
 }
 
 TEST(PictureKeeper, WithoutADataFolderThePictureIsKeptInMemory) {
