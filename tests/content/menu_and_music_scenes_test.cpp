@@ -211,7 +211,9 @@ TEST_P(MusicStage, RecordAndPlayButtonsPressTheRecorderAndStandClearOfEverything
     const SceneObject* ring = engine.Find("Canvas/Stage/RecordButton/Ring");
     const SceneObject* playRing = engine.Find("Canvas/Stage/PlayButton/Playing");
     ASSERT_TRUE(record && play && ring && playRing);
-    EXPECT_EQ(engine.Find("Canvas/Stage")->GetComponent<SongRecorder>()->playingCue.Get(), playRing);
+    const auto* recorder = engine.Find("Canvas/Stage")->GetComponent<SongRecorder>();
+    EXPECT_EQ(recorder->playingCue.Get(), playRing);
+    EXPECT_EQ(recorder->playButton.Get(), play->GetComponent<Button>());
     for (const SceneObject* mine : {ring, play, playRing})
       for (const SceneObject* o : AllObjects(engine)) {
         const bool other = o->GetComponent<MusicDropable>() || o->GetComponent<MusicDragable>() ||

@@ -43,9 +43,17 @@ void SongRecorder::Start() {
   HideIfSet(notSavedCue);
   HideIfSet(playingCue);
   const std::filesystem::path& data = GetEngine().DataDir();
-  if (data.empty()) return;
+  if (data.empty()) {
+    ShowPlayable();
+    return;
+  }
   std::vector<std::filesystem::path> songs = ListSongs(data / kFolder);
   if (!songs.empty()) lastFile = std::string(kFolder) + "/" + songs.back().filename().string();
+  ShowPlayable();
+}
+
+void SongRecorder::ShowPlayable() {
+  if (Button* b = playButton.Get()) b->interactable = recording || !song_.empty() || !lastFile.empty();
 }
 
 double SongRecorder::SecondsLeft() const { return recording ? std::max(0.0, kMaxSeconds - secondsRecorded) : 0.0; }
@@ -68,6 +76,7 @@ void SongRecorder::ToggleRecord() {
   HideIfSet(notSavedCue);
   ShowTimeLeft();
   ShowIfSet(recordingCue);
+  ShowPlayable();
   StartRoutine(FinishTake());
 }
 
@@ -83,6 +92,7 @@ Routine SongRecorder::FinishTake() {
   HideIfSet(recordingCue);
   Keep(std::vector<int16_t>(take_->samples.begin(), take_->samples.begin() + 2 * frames));
   take_ = nullptr;
+  ShowPlayable();
   if (playWhenKept_) {
     playWhenKept_ = false;
     Play();

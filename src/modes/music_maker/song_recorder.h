@@ -11,6 +11,7 @@
 
 #include "platform/component.h"
 #include "platform/registry.h"
+#include "platform/ui/button.h"
 
 namespace tb {
 
@@ -28,6 +29,9 @@ class SongRecorder : public Component {
   // Optional: shown while a song plays back (the play button's stop look); of its children, the
   // share that matches the part of the song left stays shown, as on the recording ring.
   ObjectRef playingCue;
+  // Optional: the play button, dimmed (not interactable) while there is nothing to hear: no
+  // song kept and no take under way.
+  Ref<Button> playButton;
   bool recording = false;
   bool playing = false;
   float secondsRecorded = 0.0f;
@@ -49,6 +53,7 @@ class SongRecorder : public Component {
     t.Field("recordingCue", &SongRecorder::recordingCue)
         .Field("notSavedCue", &SongRecorder::notSavedCue)
         .Field("playingCue", &SongRecorder::playingCue)
+        .Field("playButton", &SongRecorder::playButton)
         .Field("recording", &SongRecorder::recording)
         .Field("playing", &SongRecorder::playing)
         .Field("secondsRecorded", &SongRecorder::secondsRecorded)
@@ -68,6 +73,7 @@ class SongRecorder : public Component {
   void Kept(const std::string& name);
   void Play();
   void StopPlaying();
+  void ShowPlayable();
 
   const Take* take_ = nullptr;
   bool playWhenKept_ = false;

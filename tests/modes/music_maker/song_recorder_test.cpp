@@ -23,12 +23,13 @@ namespace {
 constexpr const char* kStage = R"({"objects": [
   {"name": "Analytics", "components": [{"type": "AnalyticsHandler"}]},
   {"name": "Stage", "components": [{"type": "SongRecorder", "notSavedCue": "Stage/NotSaved", "recordingCue": "Stage/Ring",
-                                                 "playingCue": "Stage/Playing"}], "children": [
+                                                 "playingCue": "Stage/Playing", "playButton": "Stage/Play"}], "children": [
     {"name": "Kick", "components": [{"type": "AudioSource", "clip": "demo_kick", "band": true}]},
     {"name": "Pluck", "components": [{"type": "AudioSource", "clip": "demo_pluck", "band": true}]},
     {"name": "NotSaved"},
     {"name": "Ring", "shown": false, "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]},
-    {"name": "Playing", "shown": false, "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]}
+    {"name": "Playing", "shown": false, "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]},
+    {"name": "Play", "components": [{"type": "Button"}]}
   ]}]})";
 
 EngineOptions InFolder(const std::filesystem::path& dir) {
@@ -333,6 +334,33 @@ TEST(SongRecorder, PlayWhileRecordingPlaysTheTakeAndTheRingWaitsForAnAd) {
   EXPECT_TRUE(b.Recorder().recording);
   EXPECT_EQ(b.Lit("Playing"), "off");
   EXPECT_EQ(b.Lit("Ring"), "ABCD");
+}
+
+// A child who has recorded nothing sees a dimmed play button; it lights up while a take is under
+// way (play then ends the take and plays it) and stays lit once a song is kept, on the next visit too.
+TEST(SongRecorder, ThePlayButtonIsDimmedUntilThereIsSomethingToHear) {
+  testing::TempDir dir;
+  {
+    Band b(dir.path);
+    b.RunTo(0.1);
+    const Button& play = b.t.Get<Button>("Stage/Play");
+    EXPECT_FALSE(play.interactable);
+    b.Recorder().ToggleRecord();
+    EXPECT_TRUE(play.interactable);
+    // Stopped before the take's first bar: nothing was kept.
+    b.Recorder().ToggleRecord();
+    b.RunTo(0.2);
+    EXPECT_FALSE(play.interactable);
+    b.Recorder().ToggleRecord();
+    b.RunTo(2.5);
+    b.Recorder().ToggleRecord();
+    b.RunTo(2.6);
+    ASSERT_FALSE(b.Recorder().lastFile.empty());
+    EXPECT_TRUE(play.interactable);
+  }
+  Band again(dir.path);
+  again.RunTo(0.1);
+  EXPECT_TRUE(again.t.Get<Button>("Stage/Play").interactable);
 }
 
 TEST(SongRecorder, WithNothingRenderingTheMixThereIsNothingToRecord) {
