@@ -96,11 +96,32 @@ void SortMembers(std::vector<JsonNode::Member>& members) {
 // well-formed UTF-8 without control characters; integers that do not fit 64 bits become floats.
 class FastReader {
  public:
-  explicit FastReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
-    // Each depth's stack stays where it is while deeper ones are added.
-    itemsAt_.reserve(kMaxJsonNesting + 2);
-    membersAt_.reserve(kMaxJsonNesting + 2);
-  }
+  // Where members and items gather, one stack per depth, kept from one text to the next: a large
+  // file's stacks are not grown and given back piece by piece each time it is read.
+  struct Stacks {
+    std::vector<std::vector<JsonNode>> itemsAt;
+    std::vector<std::vector<JsonNode::Member>> membersAt;
+    Stacks() {
+      // Each depth's stack stays where it is while deeper ones are added.
+      itemsAt.reserve(kMaxJsonNesting + 2);
+      membersAt.reserve(kMaxJsonNesting + 2);
+    }
+    // Empties every stack, and lets go of one that grew larger than a scene file needs.
+    void Clear() {
+      constexpr size_t kKept = 4096;
+      for (auto& v : itemsAt) {
+        v.clear();
+        if (v.capacity() > kKept) v.shrink_to_fit();
+      }
+      for (auto& v : membersAt) {
+        v.clear();
+        if (v.capacity() > kKept) v.shrink_to_fit();
+      }
+    }
+  };
+
+  FastReader(std::string_view text, Stacks& stacks)
+      : p_(text.data()), end_(text.data() + text.size()), itemsAt_(stacks.itemsAt), membersAt_(stacks.membersAt) {}
 
   bool ReadAll(JsonNode& out) {
     if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
@@ -411,8 +432,8 @@ class FastReader {
 
   const char* p_;
   const char* end_;
-  std::vector<std::vector<JsonNode>> itemsAt_;
-  std::vector<std::vector<JsonNode::Member>> membersAt_;
+  std::vector<std::vector<JsonNode>>& itemsAt_;
+  std::vector<std::vector<JsonNode::Member>>& membersAt_;
   bool decimalPointChecked_ = false;
   bool pointIsDot_ = false;
 };
@@ -488,8 +509,11 @@ class LibraryNodeReader : public nlohmann::json_sax<nlohmann::json> {
 
 bool ReadJsonNodes(std::string_view text, JsonNode& out) {
   out = JsonNode{};
-  FastReader reader(text);
-  return reader.ReadAll(out);
+  thread_local FastReader::Stacks stacks;
+  FastReader reader(text, stacks);
+  const bool taken = reader.ReadAll(out);
+  stacks.Clear();
+  return taken;
 }
 
 JsonNode ReadJsonNodesWithLibrary(std::string_view text) {

@@ -62,6 +62,13 @@ Registry& Registry::Global() {
 }
 
 void Registry::Add(std::unique_ptr<TypeDesc> desc) {
+  // A component made from its description knows it at once: attaching it looks nothing up.
+  if (desc->create)
+    desc->create = [make = std::move(desc->create), d = desc.get()] {
+      std::unique_ptr<Component> c = make();
+      c->type_ = d;
+      return c;
+    };
   byType_[desc->type] = desc.get();
   std::string name = desc->name;
   byName_[name] = std::move(desc);

@@ -74,6 +74,8 @@ struct Expansion {
   const Node& prefabs;
   const std::string& file;
   size_t values = 0;
+  // The path of the child being expanded, one buffer per depth.
+  std::vector<std::string> childPaths = std::vector<std::string>(kMaxObjectDepth + 1);
 };
 
 // The text's nesting is bounded, so this recursion is too.
@@ -216,7 +218,7 @@ void ExpandObject(Node& obj, Expansion& x, const std::string& path, int prefabDe
   }
   if (Node* children = obj.Find("children")) {
     if (!children->IsArray()) Fail(file, path + "/children", "a list of objects");
-    std::string childPath;
+    std::string& childPath = x.childPaths[static_cast<size_t>(objectDepth) + 1];
     for (size_t i = 0; i < children->items.size(); ++i) {
       SetPath(childPath, path, "children", i);
       ExpandObject(children->items[i], x, childPath, prefabDepth, objectDepth + 1);
@@ -228,6 +230,13 @@ void ExpandObject(Node& obj, Expansion& x, const std::string& path, int prefabDe
 class TemplateContext : public LoadContext {
  public:
   explicit TemplateContext(const std::string& file) : file_(file) {}
+  // Most components in a file are of a few types, often one after another.
+  const TypeDesc* FindType(const std::string& name) {
+    if (!lastType_ || lastType_->name != name) lastType_ = Registry::Global().Find(name);
+    return lastType_;
+  }
+  // The path of the component being read.
+  std::string componentPath;
   [[noreturn]] void Fail(const std::string& jsonPath, const std::string& expected) override {
     throw SceneError(file_, jsonPath, expected);
   }
@@ -241,6 +250,7 @@ class TemplateContext : public LoadContext {
 
  private:
   const std::string& file_;
+  const TypeDesc* lastType_ = nullptr;
 };
 
 // Transform values beyond these fit no screen, and multiplied down a tree they would overflow
@@ -393,7 +403,9 @@ std::string FieldList(const TypeDesc& d) {
 }
 
 // Takes the values out of `j`, which is left in a moved-from state.
-void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const std::string& p, NameSet* siblings) {
+// `o.jsonPath` is set already.
+void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, NameSet* siblings) {
+  const std::string& p = o.jsonPath;
   if (!j.IsObject()) ctx.Fail(p, "an object");
   for (const Node::Member& m : j.members) {
     const std::string& k = m.key;
@@ -408,7 +420,6 @@ void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const s
   // Names at the top are checked against the root's objects when the scene is built.
   if (siblings && !siblings->Insert(o.name))
     ctx.Fail(p + "/name", "a name unique among its siblings, \"" + o.name + "\" is taken");
-  o.jsonPath = p;
   if (const Node* shown = j.Find("shown")) {
     if (shown->kind != Node::Kind::Bool) ctx.Fail(p + "/shown", "true or false");
     o.shown = shown->boolean;
@@ -420,14 +431,14 @@ void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const s
   if (Node* comps = j.Find("components")) {
     if (!comps->IsArray()) ctx.Fail(p + "/components", "a list of components");
     o.components.reserve(comps->items.size());
-    std::string cp;
+    std::string& cp = ctx.componentPath;
     for (size_t i = 0; i < comps->items.size(); ++i) {
       SetPath(cp, p, "components", i);
       Node& c = comps->items[i];
       const Node* typeNode = c.Find("type");
       if (!typeNode || !typeNode->IsString()) ctx.Fail(cp, "a component {\"type\": ..., fields...}");
       const std::string& type = typeNode->string;
-      const TypeDesc* desc = Registry::Global().Find(type);
+      const TypeDesc* desc = ctx.FindType(type);
       if (!desc) ctx.Fail(cp + "/type", "a known component type, not \"" + type + "\"");
       for (const SceneTemplate::Component& other : o.components)
         if (other.type == desc) ctx.Fail(cp + "/type", "one " + type + " per object");
@@ -444,7 +455,10 @@ void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const s
         }
         const FieldDesc* f = desc->FindField(k);
         if (!f) ctx.Fail(cp + "/" + k, "a field of " + type + " (" + FieldList(*desc) + ")");
-        tc.fields.push_back({f, ToJson(m.value), cp + "/" + k});
+        std::string fieldPath;
+        fieldPath.reserve(cp.size() + 1 + k.size());
+        fieldPath.append(cp).append(1, '/').append(k);
+        tc.fields.push_back({f, ToJson(m.value), std::move(fieldPath)});
       }
     }
   }
@@ -453,10 +467,11 @@ void MakeObject(Node& j, SceneTemplate::Object& o, TemplateContext& ctx, const s
     // The children stay where they are, so the set may view their names.
     o.children.resize(children->items.size());
     NameSet names(children->items.size());
-    std::string childPath;
     for (size_t i = 0; i < children->items.size(); ++i) {
-      SetPath(childPath, p, "children", i);
-      MakeObject(children->items[i], o.children[i], ctx, childPath, &names);
+      SetPath(o.children[i].jsonPath, p, "children", i);
+      MakeObject(children->items[i], o.children[i], ctx, &names);
+      // What the template has taken is let go at once, for the next objects to reuse.
+      children->items[i] = Node{};
     }
   }
 }
@@ -541,8 +556,10 @@ std::shared_ptr<const SceneTemplate> ParseScene(const std::string& file, const s
   t->file = file;
   TemplateContext ctx(t->file);
   t->objects.resize(objects->items.size());
-  for (size_t i = 0; i < objects->items.size(); ++i)
-    MakeObject(objects->items[i], t->objects[i], ctx, "/objects/" + std::to_string(i), nullptr);
+  for (size_t i = 0; i < objects->items.size(); ++i) {
+    t->objects[i].jsonPath = "/objects/" + std::to_string(i);
+    MakeObject(objects->items[i], t->objects[i], ctx, nullptr);
+  }
   return t;
 }
 
