@@ -277,6 +277,10 @@ class FastReader {
         return true;
       }
     }
+    if (ExactDecimal(start, p_, out.number)) {
+      out.kind = JsonNode::Kind::Float;
+      return true;
+    }
     // strtod reads the decimal point of the current locale, as the library's lexer allows for.
     if (!decimalPointChecked_) {
       const char* point = std::localeconv()->decimal_point;
@@ -300,6 +304,42 @@ class FastReader {
     if (!std::isfinite(d)) return false;
     out.kind = JsonNode::Kind::Float;
     out.number = d;
+    return true;
+  }
+
+  // A number of the grammar with at most 2^53 as its digits and a power of ten up to 22 either
+  // way: both are exact doubles, so their one product or quotient is the correctly rounded value,
+  // the one strtod reads. False for any other number.
+  static bool ExactDecimal(const char* p, const char* end, double& out) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int count = 0, power = 0;
+    for (; p != end && IsDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    if (p != end && *p == '.') {
+      for (++p; p != end && IsDigit(*p); ++p, ++count, --power) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    // 19 digits cannot overflow; more go to strtod.
+    if (count > 19 || digits > (uint64_t{1} << 53)) return false;
+    if (p != end) {
+      ++p;  // e or E
+      const bool down = *p == '-';
+      if (*p == '-' || *p == '+') ++p;
+      int e = 0;
+      for (int n = 0; p != end; ++p, ++n) {
+        if (n == 4) return false;
+        e = e * 10 + (*p - '0');
+      }
+      power += down ? -e : e;
+    }
+    double d = static_cast<double>(digits);
+    if (digits != 0) {
+      if (power < -22 || power > 22) return false;
+      d = power < 0 ? d / kPowers[-power] : d * kPowers[power];
+    }
+    out = negative ? -d : d;
     return true;
   }
 
