@@ -1,11 +1,16 @@
 // Window backend costs: start to the first drawn frame, and drawing the busiest scene at phone
-// resolution with the software renderer. Peak memory is reported as a counter.
+// resolution with the software renderer. Peak memory and the draw's heap allocations (operator
+// new and SDL's own) are reported as counters.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <atomic>
 #include <string>
 
+#include "alloc_count.h"
 #include "platform/engine.h"
 #include "platform/events.h"
 #include "platform/scene_object.h"
@@ -22,6 +27,37 @@ double PeakMegabytes() {
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
+
+// SDL's own heap allocations (surfaces, scratch buffers of its renderers), counted through
+// SDL's memory hooks, which pass every call on to the functions SDL had.
+std::atomic<uint64_t> gSdlAllocations{0};
+
+SDL_malloc_func gMalloc = nullptr;
+SDL_calloc_func gCalloc = nullptr;
+SDL_realloc_func gRealloc = nullptr;
+SDL_free_func gFree = nullptr;
+
+void CountSdlAllocations() {
+  if (gMalloc) return;
+  SDL_GetMemoryFunctions(&gMalloc, &gCalloc, &gRealloc, &gFree);
+  SDL_SetMemoryFunctions(
+      [](size_t n) {
+        gSdlAllocations.fetch_add(1, std::memory_order_relaxed);
+        return gMalloc(n);
+      },
+      [](size_t n, size_t size) {
+        gSdlAllocations.fetch_add(1, std::memory_order_relaxed);
+        return gCalloc(n, size);
+      },
+      [](void* p, size_t n) {
+        gSdlAllocations.fetch_add(1, std::memory_order_relaxed);
+        return gRealloc(p, n);
+      },
+      [](void* p) { gFree(p); });
+}
+
+// Heap allocations of both kinds so far: operator new and SDL's.
+uint64_t AllAllocations() { return bench::Allocations() + gSdlAllocations.load(std::memory_order_relaxed); }
 
 EngineOptions Phone() {
   EngineOptions o;
@@ -70,14 +106,23 @@ void DrawMusicStage(benchmark::State& state, int dancers) {
     engine.Advance(0.5);
   }
   app.Render();  // rasterises and caches the sprites
+  CountSdlAllocations();
   double drawn = 0;
+  uint64_t allocations = 0, allocatingFrames = 0;
   for (auto _ : state) {
     engine.Frame();
+    const uint64_t before = AllAllocations();
     app.Render();
+    allocations += AllAllocations() - before;
+    allocatingFrames += AllAllocations() != before;
     drawn += app.DrawnShare();
   }
+  const double frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  // What allocates at all is new: a text that changed, a size rasterised once it has settled.
+  state.counters["draw_allocs_per_frame"] = static_cast<double>(allocations) / frames;
+  state.counters["allocating_frames"] = static_cast<double>(allocatingFrames) / frames;
   state.counters["peak_MB"] = PeakMegabytes();
-  state.counters["drawn_share"] = drawn / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["drawn_share"] = drawn / frames;
 }
 
 void BM_DrawMusicStage(benchmark::State& state) { DrawMusicStage(state, 0); }

@@ -238,7 +238,8 @@ class Engine {
   UtcClock utc_;
   AssetStore assets_;
   Scheduler scheduler_;
-  std::map<std::string, std::shared_ptr<void>> services_;
+  // Looked up by the type's name as it is, so that finding a service allocates nothing.
+  std::map<std::string, std::shared_ptr<void>, std::less<>> services_;
   std::vector<std::string> serviceOrder_;
   std::unique_ptr<EventSystem> events_;
   Backend* backend_ = nullptr;

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -29,9 +30,18 @@ SDL_Color ToSdl(Color c, float alpha = 1.0f) {
 
 float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
+std::string& AppendNumber(std::string& s, long v) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  return s.append(digits, end);
+}
+
 }  // namespace
 
-Painter::Painter(Engine& engine, SDL_Renderer* renderer) : engine_(engine), renderer_(renderer) {}
+Painter::Painter(Engine& engine, SDL_Renderer* renderer) : engine_(engine), renderer_(renderer) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 Painter::~Painter() {
   ClearTextures();
@@ -81,7 +91,7 @@ void Painter::SetBackgroundRasterising(bool on) {
 bool Painter::Command::operator==(const Command& o) const {
   auto same = [](const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
   auto sameColor = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
-  if (texture != o.texture || !same(dst, o.dst) || angle != o.angle || !sameColor(color, o.color) || blend != o.blend ||
+  if (texture != o.texture || !same(dst, o.dst) || !sameColor(color, o.color) || blend != o.blend ||
       geometry != o.geometry)
     return false;
   if (!geometry) return true;
@@ -106,7 +116,7 @@ void Painter::Push(Command c) {
     for (const SDL_Vertex& v : c.polygon)
       x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x), y0 = std::min(y0, v.position.y),
       y1 = std::max(y1, v.position.y);
-  } else if (c.geometry || c.angle != 0.0) {
+  } else if (c.geometry) {
     x0 = x1 = c.corners[0].x;
     y0 = y1 = c.corners[0].y;
     for (const Vec2& p : c.corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
@@ -123,39 +133,105 @@ void Painter::Push(Command c) {
   }
   c.stretched = c.stretched || c.geometry;
   // What an opaque picture or fill that covers the whole screen hides is not drawn at all.
-  const bool opaque = !c.blend && !c.geometry && c.angle == 0.0 && (c.texture || c.color.a == 255);
+  const bool opaque = !c.blend && !c.geometry && (c.texture || c.color.a == 255);
   if (shortcuts_ && opaque && x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(sw) && y1 >= static_cast<float>(sh))
     commands_.clear();
   commands_.push_back(c);
 }
 
 void Painter::Execute(const Command& c) {
-  if (c.geometry && !c.polygon.empty()) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    std::vector<int> idx;
-    for (int i = 1; i + 1 < static_cast<int>(c.polygon.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-    SDL_RenderGeometry(renderer_, c.texture, c.polygon.data(), static_cast<int>(c.polygon.size()), idx.data(),
-                       static_cast<int>(idx.size()));
-    return;
-  }
   if (c.geometry) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_Vertex v[4];
-    const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-    for (int i = 0; i < 4; ++i) v[i] = {{c.corners[i].x, c.corners[i].y}, c.color, {uv[i][0], uv[i][1]}};
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, c.texture, v, 4, idx, 6);
+    // SDL's software renderer blends a textured triangle straight into the target, where a turned
+    // copy or an untextured triangle goes through a scratch surface made for every call: a fill is
+    // a white texel tinted. One triangle a call: a pair that forms an upright rectangle would
+    // otherwise be taken back to a (flipped, so again scratch) copy.
+    SDL_Texture* tex = c.texture ? c.texture : White();
+    if (!tex) return;
+    SDL_Vertex quad[4];
+    const SDL_Vertex* v = c.polygon.data();
+    int n = static_cast<int>(c.polygon.size());
+    if (c.polygon.empty()) {
+      // A picture rasterised at another size is stretched to the drawn one first.
+      float uMax = 1.0f, vMax = 1.0f;
+      int tw = 0, th = 0;
+      const int dw = static_cast<int>(std::lround(Length(c.corners[3] - c.corners[0])));
+      const int dh = static_cast<int>(std::lround(Length(c.corners[1] - c.corners[0])));
+      if (software_ && c.texture && SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th) == 0 && (tw != dw || th != dh))
+        if (Scratch* scratch = Stretch(c.texture, dw, dh)) {
+          tex = scratch->texture;
+          uMax = static_cast<float>(dw) / static_cast<float>(scratch->w);
+          vMax = static_cast<float>(dh) / static_cast<float>(scratch->h);
+        }
+      const float uv[4][2] = {{0, vMax}, {0, 0}, {uMax, 0}, {uMax, vMax}};
+      for (int i = 0; i < 4; ++i) quad[i] = {{c.corners[i].x, c.corners[i].y}, c.color, {uv[i][0], uv[i][1]}};
+      v = quad;
+      n = 4;
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+      const SDL_Vertex triangle[3] = {v[0], v[i], v[i + 1]};
+      SDL_RenderGeometry(renderer_, tex, triangle, 3, nullptr, 0);
+    }
     return;
   }
   if (c.texture) {
+    if (software_ && c.stretched && StretchedCopy(c)) return;
     SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
     SDL_SetTextureAlphaMod(c.texture, c.color.a);
-    SDL_RenderCopyExF(renderer_, c.texture, nullptr, &c.dst, c.angle, nullptr, SDL_FLIP_NONE);
+    SDL_RenderCopyF(renderer_, c.texture, nullptr, &c.dst);
     return;
   }
   SDL_SetRenderDrawBlendMode(renderer_, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
   SDL_RenderFillRectF(renderer_, &c.dst);
+}
+
+// SDL's software renderer stretches a filtered copy that blends, tints or changes the pixel format
+// through a scratch surface that it makes and frees for every call, and samples triangles
+// unfiltered. Stretched first into a kept texture of the source's format (a plain filtered
+// stretch, straight into it), a copy is then drawn at its size: the same pixels with no
+// allocation, and a turned picture is sampled at the size it is drawn.
+Painter::Scratch* Painter::Stretch(SDL_Texture* texture, int w, int h) {
+  Uint32 format = 0;
+  if (w <= 0 || h <= 0 || SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+  Scratch* scratch = nullptr;
+  for (Scratch& s : scratch_)
+    if (!scratch && (s.format == format || !s.texture)) scratch = &s;
+  if (!scratch) return nullptr;
+  if (!scratch->texture || scratch->w < w || scratch->h < h) {
+    const int sw = std::max(scratch->w, w), sh = std::max(scratch->h, h);
+    if (scratch->texture) SDL_DestroyTexture(scratch->texture);
+    *scratch = {SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, sw, sh), format, sw, sh};
+    if (!scratch->texture) return nullptr;
+  }
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(renderer_, &clip);
+  const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(texture, &mode);
+  const SDL_Rect part{0, 0, w, h};
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  const bool stretched =
+      SDL_SetRenderTarget(renderer_, scratch->texture) == 0 && SDL_RenderCopy(renderer_, texture, nullptr, &part) == 0;
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+  SDL_SetTextureBlendMode(texture, mode);
+  SDL_SetTextureBlendMode(scratch->texture, mode);
+  return stretched ? scratch : nullptr;
+}
+
+bool Painter::StretchedCopy(const Command& c) {
+  const int w = static_cast<int>(c.dst.w), h = static_cast<int>(c.dst.h);
+  Scratch* scratch = Stretch(c.texture, w, h);
+  if (!scratch) return false;
+  SDL_SetTextureColorMod(scratch->texture, c.color.r, c.color.g, c.color.b);
+  SDL_SetTextureAlphaMod(scratch->texture, c.color.a);
+  const SDL_Rect part{0, 0, w, h};
+  const SDL_FRect dst{c.dst.x, c.dst.y, static_cast<float>(w), static_cast<float>(h)};
+  SDL_RenderCopyF(renderer_, scratch->texture, &part, &dst);
+  return true;
 }
 
 namespace {
@@ -193,8 +269,8 @@ void Merge(std::vector<SDL_Rect>& rects) {
 
 // Where the two frames' lists differ: a pixel outside every rectangle returned is touched by the
 // same commands in the same order in both frames.
-std::vector<SDL_Rect> Painter::DirtyRects(const std::vector<Command>& before, const std::vector<Command>& now) const {
-  std::vector<SDL_Rect> rects;
+void Painter::DirtyRects(const std::vector<Command>& before, const std::vector<Command>& now, std::vector<SDL_Rect>& rects) const {
+  rects.clear();
   auto changed = [&](size_t i, size_t j) {
     if (i < before.size()) rects.push_back(before[i].bounds);
     if (j < now.size()) rects.push_back(now[j].bounds);
@@ -223,14 +299,14 @@ std::vector<SDL_Rect> Painter::DirtyRects(const std::vector<Command>& before, co
         }
     if (grown) Merge(rects);
   }
-  return rects;
 }
 
 void Painter::Render() {
   const int sw = engine_.Screen().Width(), sh = engine_.Screen().Height();
   const bool sameTarget = incremental_ && !redrawAll_ && sw == drawnWidth_ && sh == drawnHeight_;
-  std::vector<SDL_Rect> rects;
-  if (sameTarget) rects = DirtyRects(drawn_, commands_);
+  std::vector<SDL_Rect>& rects = dirty_;
+  rects.clear();
+  if (sameTarget) DirtyRects(drawn_, commands_, rects);
   double area = 0;
   for (const SDL_Rect& r : rects) area += static_cast<double>(r.w) * r.h;
   const double screen = static_cast<double>(sw) * sh;
@@ -255,8 +331,7 @@ void Painter::Render() {
 
 // The page colour under everything, unless a picture covers the whole target.
 void Painter::PushPaper() {
-  Push({nullptr, {0, 0, static_cast<float>(targetWidth_), static_cast<float>(targetHeight_)}, 0.0, {250, 246, 238, 255},
-        false});
+  Push({nullptr, {0, 0, static_cast<float>(targetWidth_), static_cast<float>(targetHeight_)}, {250, 246, 238, 255}, false});
 }
 
 void Painter::ListPicture(const SceneObject& o, Vec2 origin, float zoom) {
@@ -393,34 +468,30 @@ void Painter::Quad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Color col
               hiY = static_cast<float>(engine_.Screen().Height()) + band;
   for (const Vec2& p : c)
     if (p.x < lo || p.y < lo || p.x > hiX || p.y > hiY) return ClippedQuad(c, tex ? tex : opaque, color, lo, hiX, hiY);
-  // Rects are drawn as rotated copies, which every renderer (the software one above all) does
-  // far faster than general triangles; the rare sheared quad falls back to geometry.
+  // Upright rects are copies and fills; a turned or sheared quad is drawn as triangles.
   const Vec2 ux = c[3] - c[0], uy = c[1] - c[0];
   const float w = Length(ux), h = Length(uy);
   const bool rectangle = std::fabs(ux.x * uy.x + ux.y * uy.y) <= 1e-3f * std::max(1.0f, w * h);
   if (rectangle && w > 0 && h > 0) {
     const Vec2 mid = (c[0] + c[2]) * 0.5f;
     const SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
-    double angle = std::atan2(ux.y, ux.x) * 180.0 / M_PI;
-    if (std::fabs(angle) < 0.01) angle = 0.0;
+    const bool upright = std::fabs(std::atan2(ux.y, ux.x) * 180.0 / M_PI) < 0.01;
     // An opaque picture drawn upright and fully opaque is copied without blending.
-    if (opaque && angle == 0.0) {
-      Push({opaque, dst, 0.0, {color.r, color.g, color.b, 255}, false});
+    if (opaque && upright) {
+      Push({opaque, dst, {color.r, color.g, color.b, 255}, false});
       return;
     }
-    if (tex) {
-      Command cmd{tex, dst, angle, color, true};
-      cmd.corners = c;
-      Push(cmd);
+    if (tex && upright) {
+      Push({tex, dst, color, true});
       return;
     }
-    if (angle == 0.0) {
+    if (upright) {
       // An opaque fill needs no blending.
-      Push({nullptr, dst, 0.0, color, !(shortcuts_ && color.a == 255)});
+      Push({nullptr, dst, color, !(shortcuts_ && color.a == 255)});
       return;
     }
   }
-  Command cmd{tex, {}, 0.0, color, true};
+  Command cmd{tex, {}, color, true};
   cmd.geometry = true;
   cmd.corners = c;
   Push(cmd);
@@ -458,7 +529,7 @@ void Painter::ClippedQuad(const std::array<Vec2, 4>& c, SDL_Texture* tex, SDL_Co
   clip([&](const SDL_Vertex& v) { return v.position.y <= hiY; },
        [&](const SDL_Vertex& a, const SDL_Vertex& b) { return along(a.position.y, b.position.y, hiY); });
   if (poly.size() < 3) return;
-  Command cmd{tex, {}, 0.0, color, true};
+  Command cmd{tex, {}, color, true};
   cmd.geometry = true;
   cmd.polygon = std::move(poly);
   Push(std::move(cmd));
@@ -508,7 +579,11 @@ void Painter::Failed(const SpriteAsset& sprite, const std::string& error) {
 Painter::SpriteTextures& Painter::SpriteTexture(const Sprite& sprite, int w, int h, bool blended) {
   w = std::min(w, 2048);
   h = std::min(h, 2048);
-  const std::string key = sprite->name + "@" + std::to_string(w) + "x" + std::to_string(h);
+  // Built in a kept buffer: a frame's lookups allocate nothing.
+  std::string& key = spriteKey_;
+  key.assign(sprite->name).append("@");
+  AppendNumber(key, w).append("x");
+  AppendNumber(key, h);
   auto it = sprites_.find(key);
   if (it != sprites_.end() && (!blended || it->second.blended || !it->second.opaque)) {
     it->second.usedInFrame = frames_;
@@ -624,9 +699,12 @@ void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color 
   if (!font) return;
   const int wrap = static_cast<int>(std::clamp(box.w, 1.0f, 16384.0f));
   SDL_Color c = ToSdl(color);
-  const std::string key = text + "|" + std::to_string(std::lround(std::clamp(px, 1.0f, 1000.0f))) + "|" + std::to_string(wrap) + "|" +
-                          std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-                          std::to_string(static_cast<int>(align));
+  std::string& key = textKey_;
+  key.assign(text).append("|");
+  AppendNumber(key, std::lround(std::clamp(px, 1.0f, 1000.0f))).append("|");
+  AppendNumber(key, wrap).append("|");
+  for (int part : {int{c.r}, int{c.g}, int{c.b}}) AppendNumber(key, part).append(",");
+  AppendNumber(key, static_cast<int>(align));
   SDL_Texture* tex = nullptr;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
@@ -650,7 +728,7 @@ void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color 
                 static_cast<float>(th)};
   if (align == TextAlign::Center) dst.x = box.x + (box.w - static_cast<float>(tw)) / 2.0f;
   if (align == TextAlign::Right) dst.x = box.x + box.w - static_cast<float>(tw);
-  Push({tex, dst, 0.0, {255, 255, 255, c.a}, true});
+  Push({tex, dst, {255, 255, 255, c.a}, true});
 }
 
 SDL_FRect Painter::Bounds(const SceneObject& o) {
@@ -727,7 +805,25 @@ void Painter::ClearTextTextures() {
   redrawAll_ = true;
 }
 
+SDL_Texture* Painter::White() {
+  if (white_) return white_;
+  white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  const Uint32 pixel = 0xffffffff;
+  if (white_ && SDL_UpdateTexture(white_, nullptr, &pixel, sizeof pixel) == 0) {
+    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    return white_;
+  }
+  if (white_) SDL_DestroyTexture(white_);
+  white_ = nullptr;
+  return nullptr;
+}
+
 void Painter::ClearTextures() {
+  if (white_) SDL_DestroyTexture(white_);
+  white_ = nullptr;
+  for (Scratch& s : scratch_)
+    if (s.texture) SDL_DestroyTexture(s.texture);
+  scratch_ = {};
   for (auto& [k, t] : sprites_)
     for (SDL_Texture* tex : {t.blended, t.opaque})
       if (tex) SDL_DestroyTexture(tex);

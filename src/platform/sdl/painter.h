@@ -77,10 +77,9 @@ class Painter {
   struct Command {
     SDL_Texture* texture = nullptr;  // none: a fill
     SDL_FRect dst{};
-    double angle = 0.0;
     SDL_Color color{};
     bool blend = true;
-    // A sheared quad, drawn as two triangles through `corners`.
+    // A turned or sheared quad, drawn as two triangles through `corners`.
     bool geometry = false;
     std::array<Vec2, 4> corners{};
     // A quad cut to a band around the screen, drawn as a fan of triangles instead.
@@ -109,11 +108,14 @@ class Painter {
   void PushPaper();
   void Execute(const Command& c);
   void Render();
-  std::vector<SDL_Rect> DirtyRects(const std::vector<Command>& before, const std::vector<Command>& now) const;
+  void DirtyRects(const std::vector<Command>& before, const std::vector<Command>& now, std::vector<SDL_Rect>& rects) const;
   float NaturalAspect(const SpriteAsset& sprite);
   SpriteTextures& SpriteTexture(const Sprite& sprite, int w, int h, bool blended);
   SpriteTextures& Adopt(const std::string& key, int w, int h, bool blended, SDL_Surface* surface, bool opaque);
   void AdoptFinished();
+  struct Scratch;
+  Scratch* Stretch(SDL_Texture* texture, int w, int h);
+  bool StretchedCopy(const Command& c);
   void Failed(const SpriteAsset& sprite, const std::string& error);
   void EvictTextures();
   SDL_Surface* Rasterise(const SpriteAsset& sprite, int w, int h);
@@ -128,19 +130,34 @@ class Painter {
   void DrawAds();
   void ClearTextTextures();
   void ClearTextures();
+  // A white texel: fills that are not upright rects are drawn as tinted textured triangles.
+  SDL_Texture* White();
 
   Engine& engine_;
   SDL_Renderer* renderer_;
+  bool software_ = false;
   std::string fontFile_;
   std::unordered_map<std::string, SpriteTextures> sprites_;
   size_t spriteBytes_ = 0;
   std::unordered_map<std::string, SDL_Texture*> texts_;
+  SDL_Texture* white_ = nullptr;
+  // Where the software renderer stretches copies, one a pixel format (pictures with and without
+  // alpha), grown to the largest stretched so far.
+  struct Scratch {
+    SDL_Texture* texture = nullptr;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+  };
+  std::array<Scratch, 2> scratch_{};
   std::map<std::string, float> aspects_;
   std::map<int, TTF_Font*> fonts_;
   std::set<std::string> failed_;
   std::unordered_map<const SceneObject*, SizeSeen> sizes_;
   // This frame's commands and the last frame's, from the first one that is not hidden.
   std::vector<Command> commands_, drawn_;
+  // Kept from frame to frame, so that drawing a frame allocates nothing.
+  std::vector<SDL_Rect> dirty_;
+  std::string spriteKey_, textKey_;
   double wallTime_ = 0.0;
   uint64_t frames_ = 0;
   bool shortcuts_ = true;

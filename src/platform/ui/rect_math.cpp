@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 #include "platform/engine.h"
 #include "platform/media/animator.h"
@@ -109,16 +108,11 @@ RectPlacement PlaceScreen(const SceneObject& top) {
   return out;
 }
 
+// From the nearest canvas (or the root) down, as deep as the object (scene files nest at most 64):
+// nothing is allocated, so the painter's calls for every object of every frame stay off the heap.
 RectPlacement PlaceRect(const SceneObject& object, RectPose pose) {
-  std::vector<const SceneObject*> chain;
-  const SceneObject* top = &object;
-  while (!top->GetComponent<Canvas>() && top->Parent()) {
-    chain.push_back(top);
-    top = top->Parent();
-  }
-  RectPlacement placed = PlaceScreen(*top);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) placed = placed.PlaceChild(**it, pose);
-  return placed;
+  if (object.GetComponent<Canvas>() || !object.Parent()) return PlaceScreen(object);
+  return PlaceRect(*object.Parent(), pose).PlaceChild(object, pose);
 }
 
 std::array<Vec2, 4> ScreenCorners(const SceneObject& object, RectPose pose) { return PlaceRect(object, pose).ScreenCorners(); }

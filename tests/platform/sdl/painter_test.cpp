@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "platform/sdl/painter.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_math.h"
+#include "test_support.h"
 
 namespace tb::testing {
 namespace {
@@ -128,6 +131,80 @@ TEST(PainterBackground, AFrameWaitsForItsPicturesAndIsThenDrawnWhole) {
   SDL_RenderPresent(later.renderer);
   SDL_RenderPresent(now.renderer);
   EXPECT_EQ(FirstDifference(later.surface, now.surface), "");
+}
+
+// SDL's own heap allocations while one is alive: its memory hooks count every call and pass it on
+// to the functions SDL had.
+class SdlAllocations {
+ public:
+  SdlAllocations() {
+    SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+    SDL_SetMemoryFunctions(
+        [](size_t n) { return ++count_, malloc_(n); }, [](size_t n, size_t size) { return ++count_, calloc_(n, size); },
+        [](void* p, size_t n) { return ++count_, realloc_(p, n); }, [](void* p) { free_(p); });
+  }
+  ~SdlAllocations() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+  SdlAllocations(const SdlAllocations&) = delete;
+  SdlAllocations& operator=(const SdlAllocations&) = delete;
+  uint64_t Count() const { return count_; }
+
+ private:
+  static inline std::atomic<uint64_t> count_{0};
+  static inline SDL_malloc_func malloc_ = nullptr;
+  static inline SDL_calloc_func calloc_ = nullptr;
+  static inline SDL_realloc_func realloc_ = nullptr;
+  static inline SDL_free_func free_ = nullptr;
+};
+
+SDL_Color PixelAt(const SDL_Surface* s, Vec2 p) {
+  Uint32 v = 0;
+  std::memcpy(&v, static_cast<const Uint8*>(s->pixels) + static_cast<int>(p.y) * s->pitch + static_cast<int>(p.x) * 4, 4);
+  SDL_Color c{};
+  SDL_GetRGBA(v, s->format, &c.r, &c.g, &c.b, &c.a);
+  return c;
+}
+
+// A picture turning every frame, a turned fill and a picture whose size is on the move (stretched
+// from a nearby raster) are drawn straight into the target: once the pictures are rasterised,
+// drawing a frame makes SDL allocate nothing (its software renderer would otherwise make a
+// scratch surface for every turned copy, untextured triangle and filtered stretch).
+TEST(PainterAllocations, TurningAndStretchedPicturesMakeSdlAllocateNothing) {
+  sdl::Libraries libs(0);
+  ASSERT_TRUE(libs.ok) << sdl::LastError();
+  EngineOptions o = OnScreen(200, 200);
+  o.assetsDir = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+  TestEngine t(o);
+  t.Load("Turning", R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+      {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
+      {"name": "Turning", "rect": {"pos": [-50, 50], "size": [60, 60]},
+       "components": [{"type": "Image", "sprite": "dot", "color": [0, 0, 1, 1]}]},
+      {"name": "Bar", "rect": {"pos": [50, 50], "size": [60, 20]}, "components": [{"type": "Image", "color": [0, 0, 0, 1]}]},
+      {"name": "Growing", "rect": {"pos": [0, -50], "size": [60, 60]},
+       "components": [{"type": "Image", "sprite": "dot", "color": [1, 0, 0, 0.8]}]}]}]})");
+  RenderSurface target(o.screenWidth, o.screenHeight);
+  ASSERT_TRUE(target.renderer) << sdl::LastError();
+  sdl::Painter painter(t.engine, target.renderer);
+  ASSERT_TRUE(painter.LoadFont());
+  painter.SetIncremental(true);
+  auto step = [&](int frame) {
+    t.Obj("Canvas/Turning").Rect().rotation.z = 7.0f * static_cast<float>(frame);
+    t.Obj("Canvas/Bar").Rect().rotation.z = -5.0f * static_cast<float>(frame) - 1.0f;
+    const float side = 60.0f + static_cast<float>(frame % 4);
+    t.Obj("Canvas/Growing").Rect().size = {side, side};
+    ASSERT_TRUE(painter.Draw(static_cast<double>(frame) / 60.0));
+  };
+  for (int frame = 0; frame < 8; ++frame) step(frame);
+  const SdlAllocations sdl;
+  for (int frame = 8; frame < 68; ++frame) step(frame);
+  EXPECT_EQ(sdl.Count(), 0u);
+  SDL_RenderPresent(target.renderer);
+  const SDL_Color dot = PixelAt(target.surface, ScreenCenter(t.Obj("Canvas/Turning")));
+  const SDL_Color bar = PixelAt(target.surface, ScreenCenter(t.Obj("Canvas/Bar")));
+  const SDL_Color grown = PixelAt(target.surface, ScreenCenter(t.Obj("Canvas/Growing")));
+  EXPECT_TRUE(dot.r < 20 && dot.g < 20 && dot.b > 235) << "the turned dot is drawn, tinted blue";
+  EXPECT_TRUE(bar.r < 20 && bar.g < 20 && bar.b < 20) << "the turned bar is drawn";
+  EXPECT_TRUE(grown.r > 235 && grown.g > 40 && grown.g < 60) << "the stretched dot is drawn, red at 0.8 over white";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedScenes, PainterShortcuts,
