@@ -805,6 +805,11 @@ void Painter::ClearTextTextures() {
   redrawAll_ = true;
 }
 
+void Painter::TexturesLost() {
+  ClearTextures();
+  redrawAll_ = true;
+}
+
 SDL_Texture* Painter::White() {
   if (white_) return white_;
   white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);

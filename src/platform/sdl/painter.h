@@ -60,6 +60,10 @@ class Painter {
   // On where the renderer's target keeps its pixels from one frame to the next: only what
   // changed since the last frame is drawn again.
   void SetIncremental(bool on) { incremental_ = on; }
+  // The target's pixels are lost (reset, resized): the next frame is drawn whole.
+  void RedrawAll() { redrawAll_ = true; }
+  // Every texture of the renderer is lost (a device reset): all are made again as drawn.
+  void TexturesLost();
   // The share of the screen drawn in the last frame, 0..1.
   double DrawnShare() const { return drawnShare_; }
   // The close button of a full-screen card, in screen pixels.

@@ -62,6 +62,7 @@ WindowBackend::~WindowBackend() {
   if (engine_) engine_->Screen().onChange = nullptr;
   audio_.reset();
   painter_.reset();
+  if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -123,6 +124,7 @@ bool WindowBackend::Open(Engine& engine) {
   if (!renderer_) return Fail();
   SDL_RendererInfo info;
   vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   SDL_RenderSetLogicalSize(renderer_, w, h);
   painter_ = std::make_unique<Painter>(engine, renderer_);
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
@@ -133,14 +135,34 @@ bool WindowBackend::Open(Engine& engine) {
     error_ = "the font " + painter_->FontFile() + " cannot be read";
     return false;
   }
+  KeepFrame();
   audio_ = OpenAudio(engine);
   // A phone turns its screen: the window turns with it.
   engine.Screen().onChange = [this](int nw, int nh) {
     SDL_SetWindowSize(window_, static_cast<int>(nw * zoom_), static_cast<int>(nh * zoom_));
     SDL_RenderSetLogicalSize(renderer_, nw, nh);
+    KeepFrame();
   };
   SDL_StartTextInput();
   return true;
+}
+
+// The frame is drawn at the game's size into a texture that keeps its pixels, so only what
+// changed is drawn again; each frame it is copied to the window, scaled, in one copy. Without
+// render targets every frame is drawn whole, scaled, straight to the window.
+void WindowBackend::KeepFrame() {
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = nullptr;
+  if (SDL_RenderTargetSupported(renderer_)) {
+    // The window's own format, so that the scaled copy is a plain filtered stretch.
+    Uint32 format = SDL_GetWindowPixelFormat(window_);
+    if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_FOURCC(format)) format = SDL_PIXELFORMAT_ARGB8888;
+    frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, engine_->Screen().Width(), engine_->Screen().Height());
+    if (frame_) SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  }
+  painter_->SetIncremental(frame_ != nullptr);
+  painter_->RedrawAll();
+  windowStale_ = true;
 }
 
 bool WindowBackend::QuitAsked() const {
@@ -152,7 +174,15 @@ void WindowBackend::PollInput() {
   while (!quit_ && SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: quit_ = true; break;
+      // The kept frame's pixels are gone; after a device reset every texture is.
+      case SDL_RENDER_TARGETS_RESET: painter_->RedrawAll(); break;
+      case SDL_RENDER_DEVICE_RESET:
+        painter_->TexturesLost();
+        KeepFrame();
+        break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) painter_->RedrawAll();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) windowStale_ = true;
         // The release of a gesture made while the window is away never comes back to it.
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
             e.window.event == SDL_WINDOWEVENT_MINIMIZED)
@@ -213,8 +243,26 @@ void WindowBackend::Pointer(PointerAction action, Vec2 p, int id) {
 }
 
 void WindowBackend::Present() {
-  if (painter_->Draw(engine_->WallTime(), QuitAsked())) SDL_RenderPresent(renderer_);
+  if (!frame_) {
+    if (painter_->Draw(engine_->WallTime(), QuitAsked())) SDL_RenderPresent(renderer_);
+    return;
+  }
+  SDL_SetRenderTarget(renderer_, frame_);
+  const bool drawn = painter_->Draw(engine_->WallTime(), QuitAsked());
+  SDL_SetRenderTarget(renderer_, nullptr);
+  // A software window keeps what it shows: a frame that changed nothing is not shown again.
+  if (!drawn || (software_ && !windowStale_ && painter_->DrawnShare() == 0.0)) return;
+  // The bars beside the letterboxed frame: a software window keeps them, a back buffer does not.
+  if (windowStale_ || !software_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    windowStale_ = false;
+  }
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
 }
+
+double WindowBackend::DrawnShare() const { return painter_ ? painter_->DrawnShare() : 0.0; }
 
 double WindowBackend::Now() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -226,13 +274,21 @@ void WindowBackend::Idle(double seconds, bool presented) {
   if (seconds > 0.002) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
 }
 
+// The kept frame is the game's own pixels, as a headless screenshot has them; without it, what
+// the window shows.
 bool WindowBackend::Screenshot(const std::filesystem::path& file) {
+  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   painter_->Draw(engine_->WallTime(), false, true);
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (frame_) SDL_QueryTexture(frame_, nullptr, nullptr, &w, &h);
+  else SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return false;
-  const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 && SavePng(s, file);
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  if (frame_) SDL_SetRenderTarget(renderer_, nullptr);
+  // The window has not been shown this frame yet.
+  windowStale_ = true;
+  const bool ok = read && SavePng(s, file);
   SDL_FreeSurface(s);
   return ok;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The SDL window: a resizable window that keeps the engine's screen as its logical size
 // (letterboxed, turned with the orientation), mouse, touch and keys as the game's input, real-time
-// pacing, drawing through the painter and sound through SDL_mixer.
+// pacing, drawing through the painter into a kept frame at the game's size, and sound.
 #include <SDL.h>
 
 #include <filesystem>
@@ -36,17 +36,26 @@ class WindowBackend final : public Backend {
   bool CanScreenshot() const override { return true; }
   bool Screenshot(const std::filesystem::path& file) override;
   bool QuitRequested() const override { return quit_; }
+  // The share of the game's screen drawn in the last frame, 0..1.
+  double DrawnShare() const;
 
  private:
   bool Fail();
   void Pointer(PointerAction action, Vec2 p, int id);
   bool QuitAsked() const;
+  void KeepFrame();
 
   Engine* engine_ = nullptr;
   std::optional<Libraries> libs_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<Painter> painter_;
+  // The last frame at the game's size, or null where the renderer has no render targets.
+  SDL_Texture* frame_ = nullptr;
+  // The window may not show the kept frame as it is (a new window surface, an exposed window, a
+  // frame drawn for a screenshot): it is cleared and shown whole.
+  bool windowStale_ = true;
+  bool software_ = false;
   std::unique_ptr<AudioOutput> audio_;
   std::string error_;
   double zoom_ = 1.0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,90 @@ TEST(SdlAudio, APullMixIsHeardAndStopsOnceRemoved) {
   EXPECT_NEAR(mixed, 0.25 * 32767, 300) << "a constant quarter-scale mix reaches the device";
   EXPECT_EQ(pulled, pulledBefore) << "a removed mix is not called again";
   EXPECT_LT(after, 1.0);
+}
+
+SDL_Window* OpenedWindow() {
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+  return window;
+}
+
+// In a window the frame is kept at the game's size, so a frame where nothing changed draws
+// nothing; whatever loses the kept pixels or the textures has the next frame drawn whole.
+TEST(SdlWindow, KeepsItsFrameAndDrawsItWholeAgainWhenItsPixelsAreLost) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestEngine t(Small());
+  t.Load("Fills", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+    {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
+    {"name": "Bar", "rect": {"pos": [0, -50], "size": [80, 10], "rotation": 30}, "components": [{"type": "Image", "color": [0, 0, 0, 1]}]},
+    {"name": "Label", "rect": {"pos": [-50, 50], "size": [80, 60]},
+     "components": [{"type": "Text", "text": "W", "fontSize": 40, "color": [0, 0, 0, 1]}]}]}]})");
+  sdl::WindowBackend window;
+  ASSERT_TRUE(window.Open(t.engine)) << window.Error();
+  SDL_Window* sdlWindow = OpenedWindow();
+  ASSERT_NE(sdlWindow, nullptr);
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  const struct {
+    const char* what;
+    std::function<void()> lose;
+  } cases[] = {
+      {"the renderer's targets reset", [&] { push({.type = SDL_RENDER_TARGETS_RESET}); }},
+      {"the renderer's device reset", [&] { push({.type = SDL_RENDER_DEVICE_RESET}); }},
+      {"the window resized",
+       [&] {
+         SDL_Event e{.type = SDL_WINDOWEVENT};
+         e.window.windowID = SDL_GetWindowID(sdlWindow);
+         e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+         push(e);
+       }},
+      {"the screen turned", [&] { t.engine.Screen().Resize(t.engine.Screen().Height() + 40, t.engine.Screen().Width()); }},
+  };
+  window.Present();
+  window.Present();
+  EXPECT_EQ(window.DrawnShare(), 0.0) << "a frame where nothing changed is drawn again";
+  for (const auto& c : cases) {
+    c.lose();
+    window.PollInput();
+    window.Present();
+    EXPECT_EQ(window.DrawnShare(), 1.0) << c.what;
+    window.Present();
+    EXPECT_EQ(window.DrawnShare(), 0.0) << "after " << c.what << ", the frame is kept again";
+  }
+}
+
+// A screenshot in a window is the game's own frame at its size: the pixels a headless
+// screenshot has, whatever size the window is.
+TEST(SdlWindow, AScreenshotHasTheHeadlessPixelsWhateverTheWindowSize) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestEngine t(Small());
+  t.Load("Picture", kPicture);
+  sdl::WindowBackend window;
+  ASSERT_TRUE(window.Open(t.engine)) << window.Error();
+  ASSERT_NE(OpenedWindow(), nullptr);
+  SDL_SetWindowSize(OpenedWindow(), 333, 250);
+  window.PollInput();
+  sdl::OffscreenBackend headless;
+  ASSERT_TRUE(headless.Open(t.engine)) << headless.Error();
+  const std::string id = std::to_string(::getpid());
+  const fs::path shown = fs::temp_directory_path() / ("tinyband-window-" + id + ".png");
+  const fs::path drawn = fs::temp_directory_path() / ("tinyband-headless-" + id + ".png");
+  ASSERT_TRUE(window.Screenshot(shown));
+  ASSERT_TRUE(headless.Screenshot(drawn));
+  Pixels a(shown), b(drawn);
+  fs::remove(shown);
+  fs::remove(drawn);
+  ASSERT_TRUE(a.s && b.s);
+  ASSERT_EQ(a.s->w, 200);
+  ASSERT_EQ(a.s->h, 200);
+  int differ = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const SDL_Color p = a.At(x, y), q = b.At(x, y);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) ++differ;
+    }
+  EXPECT_EQ(differ, 0);
 }
 
 // A machine without a graphics card's node draws with the software renderer without loading an
