@@ -168,7 +168,11 @@ void Painter::Execute(const Command& c) {
       n = 4;
     }
     for (int i = 1; i + 1 < n; ++i) {
-      const SDL_Vertex triangle[3] = {v[0], v[i], v[i + 1]};
+      SDL_Vertex triangle[3] = {v[0], v[i], v[i + 1]};
+      // The software renderer cuts corners to whole pixels towards zero: cut down instead, so a
+      // picture moved by whole pixels (onto a kept picture's surface) is drawn the same.
+      if (software_)
+        for (SDL_Vertex& corner : triangle) corner.position = {std::floor(corner.position.x), std::floor(corner.position.y)};
       SDL_RenderGeometry(renderer_, tex, triangle, 3, nullptr, 0);
     }
     return;
