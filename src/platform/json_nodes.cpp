@@ -61,34 +61,38 @@ JsonNode& JsonNode::operator[](std::string_view key) {
 
 namespace {
 
-// Sorted by key, and of a repeated key the last value: what the library's own tree keeps.
-void SortMembers(std::vector<JsonNode::Member>& members) {
+// Moves `gathered` into `to` sorted by key, and of a repeated key only the last value: what the
+// library's own tree keeps. The members stay where they are while their order is sorted in
+// `order`; each moves once.
+void MoveSorted(std::vector<JsonNode::Member>& gathered, std::vector<JsonNode::Member>& to,
+                std::vector<uint32_t>& order) {
+  const size_t n = gathered.size();
   // The order of std::string, decided by the first byte where that differs (most keys).
-  const auto byKey = [](const JsonNode::Member& a, const JsonNode::Member& b) {
-    if (!a.key.empty() && !b.key.empty() && a.key[0] != b.key[0])
-      return static_cast<unsigned char>(a.key[0]) < static_cast<unsigned char>(b.key[0]);
-    return a.key < b.key;
+  const auto less = [&gathered](uint32_t i, uint32_t j) {
+    const std::string& a = gathered[i].key;
+    const std::string& b = gathered[j].key;
+    if (!a.empty() && !b.empty() && a[0] != b[0]) return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    return a < b;
   };
-  if (members.size() < 2) return;
-  if (members.size() <= 16) {
-    // Few keys, often nearly in order: an insertion sort, stable, moves little.
-    for (size_t i = 1; i < members.size(); ++i) {
-      if (!byKey(members[i], members[i - 1])) continue;
-      JsonNode::Member m = std::move(members[i]);
+  order.resize(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  if (n <= 16) {
+    // Few keys: an insertion sort, stable.
+    for (size_t i = 1; i < n; ++i) {
+      const uint32_t m = order[i];
       size_t j = i;
-      for (; j > 0 && byKey(m, members[j - 1]); --j) members[j] = std::move(members[j - 1]);
-      members[j] = std::move(m);
+      for (; j > 0 && less(m, order[j - 1]); --j) order[j] = order[j - 1];
+      order[j] = m;
     }
   } else {
-    std::stable_sort(members.begin(), members.end(), byKey);
+    std::stable_sort(order.begin(), order.end(), less);
   }
-  size_t kept = 0;
-  for (size_t i = 0; i < members.size(); ++i) {
-    if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
-    if (kept != i) members[kept] = std::move(members[i]);
-    ++kept;
+  to.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 1 < n && gathered[order[i + 1]].key == gathered[order[i]].key) continue;
+    to.push_back(std::move(gathered[order[i]]));
   }
-  members.resize(kept);
+  gathered.clear();
 }
 
 // The grammar of RFC 8259 as the library's lexer and parser take it: whitespace is space, tab,
@@ -209,8 +213,7 @@ class FastReader {
       return Value(m.value, depth);
     });
     if (!ok) return false;
-    SortMembers(members);
-    MoveInto(out.members, members);
+    MoveSorted(members, out.members, order_);
     return true;
   }
 
@@ -474,6 +477,7 @@ class FastReader {
   const char* end_;
   std::vector<std::vector<JsonNode>>& itemsAt_;
   std::vector<std::vector<JsonNode::Member>>& membersAt_;
+  std::vector<uint32_t> order_;
   bool decimalPointChecked_ = false;
   bool pointIsDot_ = false;
 };
@@ -515,7 +519,9 @@ class LibraryNodeReader : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool end_object() override {
-    SortMembers(open_.back()->members);
+    std::vector<JsonNode::Member> gathered = std::move(open_.back()->members);
+    open_.back()->members.clear();
+    MoveSorted(gathered, open_.back()->members, order_);
     open_.pop_back();
     return true;
   }
@@ -543,6 +549,7 @@ class LibraryNodeReader : public nlohmann::json_sax<nlohmann::json> {
 
   JsonNode& root_;
   std::vector<JsonNode*> open_;
+  std::vector<uint32_t> order_;
 };
 
 }  // namespace

@@ -213,6 +213,7 @@ TEST(SceneFiles, TrickyTextsReadAsTheJsonLibraryReadsThem) {
     ASSERT_EQ(ReadJsonNodes(text, ours), library.has_value());
     if (library) {
       EXPECT_TRUE(SameAsLibrary(ours, *library)) << ToJson(ours).dump() << " against " << library->dump();
+      EXPECT_TRUE(SameAsLibrary(ReadJsonNodesWithLibrary(text), *library)) << "the reader a refused text goes to";
       continue;
     }
     try {
