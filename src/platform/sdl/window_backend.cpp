@@ -1,5 +1,9 @@
 #include "platform/sdl/window_backend.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -74,6 +78,12 @@ bool WindowBackend::Fail() {
 
 bool WindowBackend::Open(Engine& engine) {
   engine_ = &engine;
+#if defined(__GLIBC__)
+  // A window frees pictures of megabytes (rasterised, converted, replaced): each goes back to the
+  // system at once. Left alone, glibc raises this bar to the largest block freed and keeps such
+  // blocks in its heap (4.5 MB of peak memory over the menu and a music stage at 1080x1920).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   libs_.emplace(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (!libs_->ok) return Fail();
   // With no display SDL falls back to drawing offscreen: a game nobody sees, running until killed.
