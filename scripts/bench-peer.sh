@@ -76,7 +76,8 @@ for rep in $(seq "$reps"); do
   process ours-replay-300s "$game" --headless --script bench/sessions/five_minutes.json --seed 5 --until 300
   # One run per set of counters: the CSV output holds one set.
   ours 'BM_SteadyFrameAllocations'
-  ours 'BM_DrawMusicStage|BM_StartToFirstFrame'
+  ours 'BM_DrawMusicStage'
+  ours 'BM_StartToFirstFrame'
   ours 'BM_FramesWithSlowStorage'
 done
 
