@@ -44,6 +44,7 @@ Painter::Painter(Engine& engine, SDL_Renderer* renderer) : engine_(engine), rend
 }
 
 Painter::~Painter() {
+  for (RasterWorker::Finished& f : waiting_) RasterWorker::Free(f);
   ClearTextures();
   for (auto& [size, font] : fonts_) TTF_CloseFont(font);
 }
@@ -59,9 +60,9 @@ bool Painter::LoadFont() {
 bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
   wallTime_ = wallTime;
   ++frames_;
-  AdoptFinished();
   // A frame held for half a second waits for its pictures after all.
   rasteriseNow_ = wait || heldFrames_ >= 30;
+  AdoptFinished(rasteriseNow_);
   missing_ = false;
   commands_.clear();
   targetWidth_ = engine_.Screen().Width();
@@ -605,7 +606,7 @@ Painter::SpriteTextures& Painter::SpriteTexture(const Sprite& sprite, int w, int
     }
   }
   if (worker_ && !rasteriseNow_) {
-    worker_->Ask(key, sprite, w, h, blended);
+    if (!Waiting(key)) worker_->Ask(key, sprite, w, h, blended);
     // Meanwhile the nearest size at hand is stretched to this one.
     SpriteTextures* nearest = nullptr;
     const std::string prefix = sprite->name + "@";
@@ -627,7 +628,7 @@ Painter::SpriteTextures& Painter::SpriteTexture(const Sprite& sprite, int w, int
 }
 
 Painter::SpriteTextures& Painter::Adopt(const std::string& key, int w, int h, bool blended, SDL_Surface* surface,
-                                        bool opaque) {
+                                        bool opaque, SDL_Surface* rgb) {
   if (!sprites_.contains(key)) EvictTextures();
   SpriteTextures& t = sprites_[key];
   t.usedInFrame = frames_;
@@ -636,9 +637,10 @@ Painter::SpriteTextures& Painter::Adopt(const std::string& key, int w, int h, bo
   // An opaque picture keeps a copy without an alpha channel, which the renderer copies without
   // blending; the blended one is made only once the picture is drawn translucent.
   if (!t.opaque && shortcuts_ && opaque) {
-    if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0)) {
-      t.opaque = SDL_CreateTextureFromSurface(renderer_, rgb);
-      SDL_FreeSurface(rgb);
+    SDL_Surface* converted = rgb ? nullptr : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
+    if (SDL_Surface* copy = rgb ? rgb : converted) {
+      t.opaque = SDL_CreateTextureFromSurface(renderer_, copy);
+      if (converted) SDL_FreeSurface(converted);
       if (t.opaque) SDL_SetTextureBlendMode(t.opaque, SDL_BLENDMODE_NONE);
       if (t.opaque) spriteBytes_ += static_cast<size_t>(w) * h * 4;
     }
@@ -651,13 +653,28 @@ Painter::SpriteTextures& Painter::Adopt(const std::string& key, int w, int h, bo
   return t;
 }
 
-void Painter::AdoptFinished() {
-  if (!worker_) return;
-  for (RasterWorker::Finished& f : worker_->Take()) {
+// Making a texture copies the picture's pixels on this thread: a frame makes them from about a
+// screen's worth of finished pictures (at least one), and the rest count as missing meanwhile,
+// so that a new scene's pictures arrive over a few frames while the last one stays on screen.
+void Painter::AdoptFinished(bool all) {
+  if (worker_)
+    for (RasterWorker::Finished& f : worker_->Take()) waiting_.push_back(std::move(f));
+  const size_t budget = size_t{4} * static_cast<size_t>(engine_.Screen().Width()) * engine_.Screen().Height();
+  size_t bytes = 0, taken = 0;
+  for (; taken < waiting_.size(); ++taken) {
+    RasterWorker::Finished& f = waiting_[taken];
+    const size_t size = f.surface ? size_t{4} * static_cast<size_t>(f.w) * f.h : 0;
+    if (!all && taken > 0 && bytes + size > budget) break;
+    bytes += size;
     if (!f.surface) Failed(*f.sprite, f.error);
-    Adopt(f.key, f.w, f.h, f.blended, f.surface, f.opaque);
-    if (f.surface) SDL_FreeSurface(f.surface);
+    Adopt(f.key, f.w, f.h, f.blended, f.surface, f.opaque, f.rgb);
+    RasterWorker::Free(f);
   }
+  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
+bool Painter::Waiting(const std::string& key) const {
+  return std::any_of(waiting_.begin(), waiting_.end(), [&](const RasterWorker::Finished& f) { return f.key == key; });
 }
 
 // Rasterisations not drawn lately go once there are many of them or they hold much memory.

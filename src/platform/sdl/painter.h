@@ -115,8 +115,12 @@ class Painter {
   void DirtyRects(const std::vector<Command>& before, const std::vector<Command>& now, std::vector<SDL_Rect>& rects) const;
   float NaturalAspect(const SpriteAsset& sprite);
   SpriteTextures& SpriteTexture(const Sprite& sprite, int w, int h, bool blended);
-  SpriteTextures& Adopt(const std::string& key, int w, int h, bool blended, SDL_Surface* surface, bool opaque);
-  void AdoptFinished();
+  // `rgb`: the picture's copy without alpha when it is opaque, if made already.
+  SpriteTextures& Adopt(const std::string& key, int w, int h, bool blended, SDL_Surface* surface, bool opaque,
+                        SDL_Surface* rgb = nullptr);
+  // `all`: every finished picture, however many, not only this frame's share.
+  void AdoptFinished(bool all);
+  bool Waiting(const std::string& key) const;
   struct Scratch;
   Scratch* Stretch(SDL_Texture* texture, int w, int h);
   bool StretchedCopy(const Command& c);
@@ -180,6 +184,8 @@ class Painter {
     int w = 0, h = 0;
   };
   std::vector<Deferred> deferred_;
+  // Pictures rasterised in the background whose textures are not made yet, oldest first.
+  std::vector<RasterWorker::Finished> waiting_;
   bool deferring_ = false;
   // What a picture being rasterised gets in the meantime: nothing to draw.
   SpriteTextures pending_;

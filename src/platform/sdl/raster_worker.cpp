@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <functional>
 #include <utility>
 
 namespace tb::sdl {
@@ -62,8 +63,12 @@ RasterWorker::~RasterWorker() {
   }
   wake_.notify_one();
   thread_.join();
-  for (Finished& f : done_)
-    if (f.surface) SDL_FreeSurface(f.surface);
+  for (Finished& f : done_) Free(f);
+}
+
+void RasterWorker::Free(Finished& f) {
+  for (SDL_Surface*& s : {std::ref(f.surface), std::ref(f.rgb)})
+    if (s) SDL_FreeSurface(std::exchange(s, nullptr));
 }
 
 void RasterWorker::Ask(const std::string& key, Sprite sprite, int w, int h, bool blended) {
@@ -100,6 +105,7 @@ void RasterWorker::Run() {
     }
     job.surface = RasteriseAtSize(*job.sprite, job.w, job.h, job.error);
     if (job.surface) job.opaque = EveryPixelOpaque(job.surface);
+    if (job.opaque) job.rgb = SDL_ConvertSurfaceFormat(job.surface, SDL_PIXELFORMAT_RGB888, 0);
     std::lock_guard lock(mutex_);
     done_.push_back(std::move(job));
   }

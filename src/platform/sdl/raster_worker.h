@@ -1,7 +1,8 @@
 #pragma once
 // Rasterises pictures on a thread of its own, so that a scene's first frames wait for their
 // pictures without holding up the game: the painter hands in what it misses and takes the
-// finished surfaces at the start of a frame (textures are made on the drawing thread).
+// finished surfaces at the start of a frame (textures are made on the drawing thread, from
+// surfaces already in their pixel formats).
 #include <SDL.h>
 
 #include <condition_variable>
@@ -32,8 +33,12 @@ class RasterWorker {
     bool blended = false;
     SDL_Surface* surface = nullptr;  // owned by whoever takes it
     bool opaque = false;
+    // An opaque picture's copy without an alpha channel, owned by whoever takes it.
+    SDL_Surface* rgb = nullptr;
     std::string error{};
   };
+  // Frees what a finished picture holds.
+  static void Free(Finished& f);
   RasterWorker();
   ~RasterWorker();
   RasterWorker(const RasterWorker&) = delete;
