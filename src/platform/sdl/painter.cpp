@@ -607,14 +607,16 @@ Painter::SpriteTextures& Painter::SpriteTexture(const Sprite& sprite, int w, int
   }
   if (worker_ && !rasteriseNow_) {
     if (!Waiting(key)) worker_->Ask(key, sprite, w, h, blended);
-    // Meanwhile the nearest size at hand is stretched to this one.
+    // Meanwhile the nearest size at hand is stretched to this one, unless the screen has just
+    // turned: every picture would be stretched, and the last frame stays until they are there.
+    const bool turned = targetWidth_ != drawnWidth_ || targetHeight_ != drawnHeight_;
     SpriteTextures* nearest = nullptr;
     const std::string prefix = sprite->name + "@";
     for (auto& [k, t] : sprites_)
       if (k.starts_with(prefix) && (t.blended || (!blended && t.opaque)) &&
           (!nearest || std::abs(t.w - w) + std::abs(t.h - h) < std::abs(nearest->w - w) + std::abs(nearest->h - h)))
         nearest = &t;
-    if (nearest) {
+    if (nearest && !turned) {
       nearest->usedInFrame = frames_;
       return *nearest;
     }

@@ -147,14 +147,23 @@ bool WindowBackend::Open(Engine& engine) {
   }
   KeepFrame();
   audio_ = OpenAudio(engine);
-  // A phone turns its screen: the window turns with it.
-  engine.Screen().onChange = [this](int nw, int nh) {
-    SDL_SetWindowSize(window_, static_cast<int>(nw * zoom_), static_cast<int>(nh * zoom_));
-    SDL_RenderSetLogicalSize(renderer_, nw, nh);
+  // A phone turns its screen: the window turns with it, once the first frame of the new shape is
+  // drawn (its pictures rasterised at their new sizes); until then it shows the last one.
+  engine.Screen().onChange = [this](int, int) {
     KeepFrame();
+    turning_ = frame_ != nullptr;
+    if (!turning_) Turn();
   };
   SDL_StartTextInput();
   return true;
+}
+
+void WindowBackend::Turn() {
+  const int w = engine_->Screen().Width(), h = engine_->Screen().Height();
+  SDL_SetWindowSize(window_, static_cast<int>(w * zoom_), static_cast<int>(h * zoom_));
+  SDL_RenderSetLogicalSize(renderer_, w, h);
+  turning_ = false;
+  windowStale_ = true;
 }
 
 // The frame is drawn at the game's size into a texture that keeps its pixels, so only what
@@ -261,6 +270,7 @@ void WindowBackend::Present() {
   const bool drawn = painter_->Draw(engine_->WallTime(), QuitAsked());
   SDL_SetRenderTarget(renderer_, nullptr);
   // A software window keeps what it shows: a frame that changed nothing is not shown again.
+  if (drawn && turning_) Turn();
   if (!drawn || (software_ && !windowStale_ && painter_->DrawnShare() == 0.0)) return;
   // The bars beside the letterboxed frame: a software window keeps them, a back buffer does not.
   if (windowStale_ || !software_) {

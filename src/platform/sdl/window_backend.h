@@ -44,6 +44,8 @@ class WindowBackend final : public Backend {
   void Pointer(PointerAction action, Vec2 p, int id);
   bool QuitAsked() const;
   void KeepFrame();
+  // The window takes the screen's shape.
+  void Turn();
 
   Engine* engine_ = nullptr;
   std::optional<Libraries> libs_;
@@ -55,6 +57,9 @@ class WindowBackend final : public Backend {
   // The window may not show the kept frame as it is (a new window surface, an exposed window, a
   // frame drawn for a screenshot): it is cleared and shown whole.
   bool windowStale_ = true;
+  // The screen turned and the window still shows the last frame of the old shape: it turns too
+  // once a frame of the new shape is drawn.
+  bool turning_ = false;
   bool software_ = false;
   std::unique_ptr<AudioOutput> audio_;
   std::string error_;
