@@ -147,8 +147,7 @@ bool WindowBackend::Open(Engine& engine) {
   }
   KeepFrame();
   audio_ = OpenAudio(engine);
-  // A phone turns its screen: the window turns with it, once the first frame of the new shape is
-  // drawn (its pictures rasterised at their new sizes); until then it shows the last one.
+  // A phone turns its screen: the window turns with it in the next frame shown.
   engine.Screen().onChange = [this](int, int) {
     KeepFrame();
     turning_ = frame_ != nullptr;
@@ -269,8 +268,19 @@ void WindowBackend::Present() {
   SDL_SetRenderTarget(renderer_, frame_);
   const bool drawn = painter_->Draw(engine_->WallTime(), QuitAsked());
   SDL_SetRenderTarget(renderer_, nullptr);
+  if (turning_) {
+    Turn();
+    // Held back for its pictures at their new sizes, the frame leaves the window cleared: this
+    // frame makes the window's new surface, and the first one drawn only copies into it.
+    if (!drawn) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderPresent(renderer_);
+      windowStale_ = false;
+      return;
+    }
+  }
   // A software window keeps what it shows: a frame that changed nothing is not shown again.
-  if (drawn && turning_) Turn();
   if (!drawn || (software_ && !windowStale_ && painter_->DrawnShare() == 0.0)) return;
   // The bars beside the letterboxed frame: a software window keeps them, a back buffer does not.
   if (windowStale_ || !software_) {

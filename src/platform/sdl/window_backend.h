@@ -57,8 +57,7 @@ class WindowBackend final : public Backend {
   // The window may not show the kept frame as it is (a new window surface, an exposed window, a
   // frame drawn for a screenshot): it is cleared and shown whole.
   bool windowStale_ = true;
-  // The screen turned and the window still shows the last frame of the old shape: it turns too
-  // once a frame of the new shape is drawn.
+  // The screen turned and the window has not yet.
   bool turning_ = false;
   bool software_ = false;
   std::unique_ptr<AudioOutput> audio_;
