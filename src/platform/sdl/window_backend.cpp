@@ -146,6 +146,8 @@ bool WindowBackend::Open(Engine& engine) {
     return false;
   }
   KeepFrame();
+  // The window's first surface is made in a frame of its own too, as after a turn.
+  turning_ = frame_ != nullptr;
   audio_ = OpenAudio(engine);
   // A phone turns its screen: the window turns with it in the next frame shown.
   engine.Screen().onChange = [this](int, int) {
@@ -270,7 +272,7 @@ void WindowBackend::Present() {
   SDL_SetRenderTarget(renderer_, nullptr);
   if (turning_) {
     Turn();
-    // Held back for its pictures at their new sizes, the frame leaves the window cleared: this
+    // Held back for its pictures (at their new sizes), the frame leaves the window cleared: this
     // frame makes the window's new surface, and the first one drawn only copies into it.
     if (!drawn) {
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

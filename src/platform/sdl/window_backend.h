@@ -57,7 +57,7 @@ class WindowBackend final : public Backend {
   // The window may not show the kept frame as it is (a new window surface, an exposed window, a
   // frame drawn for a screenshot): it is cleared and shown whole.
   bool windowStale_ = true;
-  // The screen turned and the window has not yet.
+  // The window is new, or the screen turned and the window has not yet.
   bool turning_ = false;
   bool software_ = false;
   std::unique_ptr<AudioOutput> audio_;
