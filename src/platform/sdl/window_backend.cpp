@@ -133,8 +133,9 @@ bool WindowBackend::Open(Engine& engine) {
   }
   if (!renderer_) return Fail();
   SDL_RendererInfo info;
-  vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  const Uint32 flags = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.flags : 0;
+  vsync_ = flags & SDL_RENDERER_PRESENTVSYNC;
+  software_ = flags & SDL_RENDERER_SOFTWARE;
   SDL_RenderSetLogicalSize(renderer_, w, h);
   painter_ = std::make_unique<Painter>(engine, renderer_);
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
