@@ -59,7 +59,8 @@ class Session {
     page.on('console', msg => {
       const text = msg.text();
       if (text.startsWith('TRACE ')) this.trace.push(JSON.parse(text.slice(6)));
-      else if (msg.type() === 'error') this.errors.push(text);
+      // A data folder that could not be copied to the browser's storage loses what was kept.
+      else if (msg.type() === 'error' || text.includes('could not be stored')) this.errors.push(text);
     });
     page.on('pageerror', err => this.errors.push(String(err)));
   }
@@ -242,6 +243,13 @@ test('the web build plays in a real browser', { timeout: 240_000 }, async t => {
     await session.scene('PreSplash');
     await session.until('the consent card', () => session.center('Canvas/ConsentPanel/Card/OkButton'));
     assert.ok((await session.colours()) > 8, 'the consent card is drawn');
+    // The game draws into as many pixels as the canvas shows, not a smaller picture stretched.
+    const pixels = () => page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const box = c.getBoundingClientRect();
+      return c.width === Math.round(box.width) && c.height === Math.round(box.height) ? [c.width, c.height] : null;
+    });
+    await session.until('the canvas to have the pixels of its box', pixels, 5000);
   });
 
   await t.test('a tap on the consent button moves on to the loading screen and starts the sound', async () => {
@@ -312,7 +320,22 @@ test('the web build plays in a real browser', { timeout: 240_000 }, async t => {
     await context.setOffline(false);
   });
 
+  const sharp = await browser.newContext({ viewport: kScreen, deviceScaleFactor: 2 });
+  await sharp.route(url => !url.href.startsWith(base), route => route.fulfill({ status: 200, body: '' }));
+  const dense = new Session(await sharp.newPage());
+  await t.test('on a display with two pixels to a point the game draws at twice its size', async () => {
+    await dense.page.goto(base);
+    await dense.until('the first frame', () => dense.firstFrameMs());
+    // The button sits at the middle of the screen's width, in the game's pixels: 540 of 1080.
+    const at = await dense.until('the consent button', () =>
+      dense.page.evaluate(() => Module.ccall('tinyband_object_center', 'string', ['string'], ['Canvas/ConsentPanel/Card/OkButton'])));
+    assert.equal(Number(at.split(' ')[0]), 540);
+    await dense.until('the canvas to have 1080x1920 pixels', () =>
+      dense.page.evaluate(() => document.getElementById('canvas').width === 1080 && document.getElementById('canvas').height === 1920), 5000);
+  });
+  await sharp.close();
+
   await t.test('no console error', () => {
-    assert.deepEqual(session.errors, []);
+    assert.deepEqual([...session.errors, ...dense.errors], []);
   });
 });

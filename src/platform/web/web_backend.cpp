@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,7 @@
 // What the page (page/tinyband-page.js) and the browser offer the backend.
 EM_JS(void, tb_page_fit, (int w, int h), { if (window.tinybandFit) window.tinybandFit(w, h); });
 EM_JS(int, tb_page_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(void, tb_page_settle, (), { if (window.tinybandSettle) window.tinybandSettle(); });
 EM_JS(void, tb_page_first_frame, (), { performance.mark('tinyband-first-frame'); });
 // The last few hundred frames' own cost in milliseconds (input to drawn), for the budget measure.
 EM_JS(void, tb_page_frame_cost, (double ms), {
@@ -52,6 +54,10 @@ bool WebBackend::Open(Engine& engine) {
     tb_page_fit(w, h);
   };
   tb_page_fit(engine.Screen().Width(), engine.Screen().Height());
+  // The page may give the game more pixels than its 540x960 layout; a press still becomes a drag
+  // past the same share of the screen.
+  const int shortSide = std::min(engine.Screen().Width(), engine.Screen().Height());
+  if (shortSide > 540) engine.Events().dragThreshold *= static_cast<float>(shortSide) / 540.0f;
   return true;
 }
 
@@ -78,6 +84,8 @@ void WebBackend::PollInput() {
   // A game started offline stays offline; otherwise the internet is there while the browser says so.
   const bool online = startedOnline_ && tb_page_online() != 0;
   if (engine_->Net().Reachable() != online) engine_->Net().SetReachable(online);
+  // The window's pixels follow the canvas's box before this frame's events are read.
+  tb_page_settle();
   window_.PollInput();
 }
 

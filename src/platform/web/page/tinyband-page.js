@@ -8,7 +8,18 @@
   const tracing = params.has('trace') && params.get('trace') !== '0';
   if (tracing) args.push('--trace', '/dev/trace');
   const extra = params.get('args');
-  if (extra) args.push(...extra.trim().split(/\s+/).filter(Boolean));
+  const asked = extra ? extra.trim().split(/\s+/).filter(Boolean) : [];
+  // The game draws at its screen's size in pixels: as many as the device shows for the canvas at
+  // its largest (portrait or turned), so pictures and text stay sharp on a phone's dense display,
+  // from the 540x960 layout's own size up to 1080x1920 at the same shape.
+  if (!asked.includes('--screen')) {
+    const ratio = window.devicePixelRatio || 1;
+    const upright = Math.min(window.innerWidth / 540, window.innerHeight / 960);
+    const turned = Math.min(window.innerWidth / 960, window.innerHeight / 540);
+    const step = Math.min(120, Math.max(60, Math.ceil((540 * Math.max(upright, turned) * ratio) / 9 - 1e-6)));
+    args.push('--screen', 9 * step + 'x' + 16 * step);
+  }
+  args.push(...asked);
 
   const status = document.getElementById('status');
   const canvas = document.getElementById('canvas');
@@ -80,6 +91,20 @@
   };
   window.addEventListener('resize', fit);
   fit();
+  // SDL keeps the canvas's pixels at its window's size times the device's pixel ratio and sizes
+  // its window by the canvas's box on a resize; the game sets its window's size when it opens and
+  // turns, so a canvas that no longer has the pixels of its box is told of its size again (once
+  // for each shape). The web backend asks this at the start of every frame.
+  let told = '';
+  window.tinybandSettle = () => {
+    const ratio = window.devicePixelRatio || 1;
+    const w = Math.trunc(parseFloat(canvas.style.width) * ratio), h = Math.trunc(parseFloat(canvas.style.height) * ratio);
+    if (canvas.width === w && canvas.height === h) return;
+    const shape = [w, h, canvas.width, canvas.height].join(' ');
+    if (shape === told) return;
+    told = shape;
+    window.dispatchEvent(new Event('resize'));
+  };
 
   // A hidden page is an app in the background: it gets no frames, so the game's clock stands
   // still, and its sound stops until the page is seen again.
