@@ -271,6 +271,7 @@ void EventSystem::Reset() {
   pressObject_.Reset();
   tapObject_.Reset();
   dragObject_.Reset();
+  lifted_.Reset();
   dragHandlers_.clear();
   pressHitNothing_ = false;
 }

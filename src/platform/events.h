@@ -102,6 +102,10 @@ class EventSystem {
   SceneObject* PressedObject() const { return pressObject_.Get(); }
   // The object whose drag handlers run the current drag, while it lives.
   SceneObject* DraggedObject() const { return dragging_ ? dragObject_.Get() : nullptr; }
+  // An object that follows the finger is drawn above the rest of its scene until the drag ends,
+  // however it ends; asked for by its drag handler.
+  void Lift(SceneObject& object) { lifted_.Set(&object); }
+  SceneObject* Lifted() const { return dragging_ ? lifted_.Get() : nullptr; }
 
   // The component that receives typed text (an InputField), or nullptr. It lives until another
   // press lands outside its object, or its object is destroyed.
@@ -132,6 +136,7 @@ class EventSystem {
   // The nearest tap and drag handler objects of the pressed object, found at the press.
   ObjectRef tapObject_;
   ObjectRef dragObject_;
+  ObjectRef lifted_;
   // The drag handlers that got the drag begin; only they see the rest of that drag.
   std::vector<Ref<Component>> dragHandlers_;
   Ref<Component> focus_;

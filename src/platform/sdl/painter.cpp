@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/events.h"
 #include "platform/media/animator.h"
 #include "platform/sdk/sim_ad_network.h"
 #include "platform/ui/button.h"
@@ -68,8 +69,11 @@ bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
   targetWidth_ = engine_.Screen().Width();
   targetHeight_ = engine_.Screen().Height();
   PushPaper();
-  for (SceneObject* root : {&engine_.SceneRoot(), &engine_.PersistentRoot()})
+  lifted_ = engine_.Events().Lifted();
+  for (SceneObject* root : {&engine_.SceneRoot(), &engine_.PersistentRoot()}) {
     for (const auto& child : root->Children()) DrawObject(*child, 1.0f);
+    DrawLifted();
+  }
   DrawAds();
   if (quitHint) DrawQuitHint();
   if (frames_ % 600 == 0) std::erase_if(sizes_, [&](const auto& e) { return e.second.frame + 600 < frames_; });
@@ -347,6 +351,7 @@ void Painter::ListPicture(const SceneObject& o, Vec2 origin, float zoom) {
   deferring_ = true;
   commands_.clear();
   PushPaper();
+  lifted_ = nullptr;
   DrawObject(o, 1.0f);
   deferring_ = false;
   for (auto& [size, font] : fonts_) TTF_CloseFont(font);
@@ -391,6 +396,12 @@ void Painter::DrawQuitHint() {
 
 void Painter::DrawObject(const SceneObject& o, float alpha) {
   if (!o.Shown() || o.IsDestroyed()) return;
+  // The object following the finger waits until the rest of its scene is listed.
+  if (&o == lifted_) {
+    liftedSeen_ = true;
+    liftedAlpha_ = alpha;
+    return;
+  }
   if (auto* g = o.GetComponent<CanvasGroup>(); g && g->Enabled()) alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
   if (alpha > 0.003f && NearestCanvas(o)) {
     if (auto* img = o.GetComponent<Image>(); img && img->Enabled()) DrawImage(o, *img, alpha);
@@ -398,6 +409,14 @@ void Painter::DrawObject(const SceneObject& o, float alpha) {
     if (auto* field = o.GetComponent<InputField>(); field && field->Enabled()) DrawField(o, *field, alpha);
   }
   for (const auto& child : o.Children()) DrawObject(*child, alpha);
+}
+
+void Painter::DrawLifted() {
+  if (!liftedSeen_) return;
+  const SceneObject* o = lifted_;
+  lifted_ = nullptr;
+  liftedSeen_ = false;
+  DrawObject(*o, liftedAlpha_);
 }
 
 std::array<Vec2, 4> Painter::Corners(const SceneObject& o) {

@@ -101,6 +101,9 @@ class Painter {
     uint64_t frame = 0;
   };
   void DrawObject(const SceneObject& o, float alpha);
+  // The dragged object that follows the finger, with the opacity of the groups above it, where
+  // its scene's listing met it.
+  void DrawLifted();
   std::array<Vec2, 4> Corners(const SceneObject& o);
   void DrawImage(const SceneObject& o, const Image& img, float alpha);
   std::array<Vec2, 4> FitAspect(std::array<Vec2, 4> c, const SpriteAsset& sprite);
@@ -168,6 +171,11 @@ class Painter {
   std::string spriteKey_, textKey_;
   double wallTime_ = 0.0;
   uint64_t frames_ = 0;
+  // This frame's object drawn above its scene (EventSystem::Lifted), and whether the listing
+  // has reached it.
+  const SceneObject* lifted_ = nullptr;
+  bool liftedSeen_ = false;
+  float liftedAlpha_ = 1.0f;
   bool shortcuts_ = true;
   // Where a picture of one object is drawn: screen point at the top-left, and its scale.
   Vec2 viewOrigin_{};

@@ -1,5 +1,7 @@
 #include "platform/ui/drag_follow.h"
 
+#include "platform/engine.h"
+#include "platform/events.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 
@@ -25,6 +27,7 @@ void BeginFollow(SceneObject& object, CanvasGroup* group, Vec2& home) {
   object.Rect().rotation = Vec3{};
   home = object.Rect().position;
   SetDragLook(group, true);
+  object.GetEngine().Events().Lift(object);
 }
 
 void Follow(SceneObject& object, Vec2 delta, float scale) {

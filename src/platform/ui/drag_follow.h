@@ -1,7 +1,8 @@
 #pragma once
-// The drag mechanic shared by objects that follow the finger and spring back home: upright and
-// half transparent while dragged, letting touches through to whatever receives the drop, moved by
-// the pointer's movement in canvas units, and put back at its home position when released.
+// The drag mechanic shared by objects that follow the finger and spring back home: upright, half
+// transparent and drawn on top while dragged, letting touches through to whatever receives the
+// drop, moved by the pointer's movement in canvas units, and put back at its home position when
+// released.
 #include "platform/scene_object.h"
 #include "platform/types.h"
 
@@ -16,7 +17,8 @@ float DragScale(const Canvas* named, const SceneObject& object);
 
 // Half transparent and passing touches through while dragged; opaque and blocking otherwise.
 void SetDragLook(CanvasGroup* group, bool dragging);
-// Drag begin: upright, `home` taken from where the object stands now, the dragged look.
+// Drag begin: upright, `home` taken from where the object stands now, the dragged look, drawn
+// above the rest of the scene while the drag lasts.
 void BeginFollow(SceneObject& object, CanvasGroup* group, Vec2& home);
 // Drag move: `delta` in screen pixels, `scale` the canvas scale factor (pixels per unit).
 void Follow(SceneObject& object, Vec2 delta, float scale);

@@ -207,6 +207,48 @@ TEST(PainterAllocations, TurningAndStretchedPicturesMakeSdlAllocateNothing) {
   EXPECT_TRUE(grown.r > 235 && grown.g > 40 && grown.g < 60) << "the stretched dot is drawn, red at 0.8 over white";
 }
 
+// Each draggable that follows the finger is drawn over whatever the scene lists after it while
+// the drag lasts (a colour swatch over the picture it colours, a sticker over the keys), and back
+// in its place in the tree once it is released.
+TEST(PainterDrag, AnObjectFollowingTheFingerIsDrawnAboveTheRestOfItsScene) {
+  sdl::Libraries libs(0);
+  ASSERT_TRUE(libs.ok) << sdl::LastError();
+  for (const char* type : {"ColorDragable", "KeyboardDrag", "MusicDragable"}) {
+    TestEngine t(OnScreen(200, 200));
+    t.Load("Lift", std::string(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+        {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
+        {"name": "Row", "shown": true, "components": [{"type": "CanvasGroup", "alpha": 0.8}], "children": [
+          {"name": "Piece", "rect": {"pos": [-60, 0], "size": [40, 40]},
+           "components": [{"type": "Image", "color": [1, 0, 0, 1]}, {"type": "CanvasGroup"}, {"type": ")") +
+                             type + R"("}]}]},
+        {"name": "Cover", "rect": {"pos": [40, 0], "size": [80, 80]}, "components": [{"type": "Image", "color": [0, 0, 1, 1]}]}]}]})");
+    t.engine.Frame();
+    RenderSurface target(200, 200);
+    ASSERT_TRUE(target.renderer) << sdl::LastError();
+    sdl::Painter painter(t.engine, target.renderer);
+    ASSERT_TRUE(painter.LoadFont());
+    painter.SetIncremental(true);
+    const Vec2 from = ScreenCenter(t.Obj("Canvas/Row/Piece")), to = ScreenCenter(t.Obj("Canvas/Cover"));
+    auto send = [&](PointerAction a, Vec2 p) {
+      t.engine.Events().Queue({a, p, 0});
+      t.engine.Frame();
+      ASSERT_TRUE(painter.Draw(t.engine.WallTime()));
+      SDL_RenderPresent(target.renderer);
+    };
+    send(PointerAction::Down, from);
+    for (int i = 1; i <= 4; ++i) send(PointerAction::Move, from + (to - from) * (static_cast<float>(i) / 4.0f));
+    const SDL_Color over = PixelAt(target.surface, to);
+    // Half transparent within a group at 0.8: 0.4 of red over the blue cover.
+    EXPECT_NEAR(over.r, 102, 3) << type;
+    EXPECT_NEAR(over.b, 153, 3) << type;
+    send(PointerAction::Up, to);
+    const SDL_Color after = PixelAt(target.surface, to), home = PixelAt(target.surface, from);
+    EXPECT_TRUE(after.r == 0 && after.b == 255) << type << ": the cover again once the piece is released";
+    EXPECT_TRUE(home.r > 240 && home.g > 40 && home.g < 60) << type << ": the piece home, at the group's 0.8";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedScenes, PainterShortcuts,
                          ::testing::Values("PreSplash", "MusicMainMenu", "MusicGameplayPortrait", "MusicGameplayLandscape",
                                            "Music Memory Game", "Keyboard Typing", "VolumeChanger", "Coloring Shape"),
