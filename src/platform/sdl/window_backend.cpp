@@ -234,7 +234,10 @@ void WindowBackend::PollInput() {
         break;
       }
       case SDL_TEXTINPUT:
-        if (InputField* f = InputField::FocusedField(*engine_)) f->AppendText(e.text.text);
+        if (InputField* f = InputField::TypingTarget(*engine_)) {
+          f->Focus();
+          f->AppendText(e.text.text);
+        }
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE) {
@@ -242,7 +245,8 @@ void WindowBackend::PollInput() {
           // before quitting.
           if (QuitAsked()) quit_ = true;
           else quitAskedAt_ = engine_->WallTime();
-        } else if (InputField* f = InputField::FocusedField(*engine_)) {
+        } else if (InputField* f = InputField::TypingTarget(*engine_)) {
+          f->Focus();
           if (e.key.keysym.sym == SDLK_BACKSPACE) f->Backspace();
           if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) f->AppendText("\n");
         }

@@ -18,6 +18,16 @@ void TruncateUtf8(std::string& s, size_t bytes) {
   s.resize(end);
 }
 
+// Counts the fields active and enabled under `o` (a hidden object's are not), keeping the last.
+void CountActiveFields(const SceneObject& o, InputField*& found, int& count) {
+  if (!o.Shown() || o.IsDestroyed()) return;
+  if (auto* f = o.GetComponent<InputField>(); f && f->Enabled()) {
+    found = f;
+    ++count;
+  }
+  for (const auto& child : o.Children()) CountActiveFields(*child, found, count);
+}
+
 }  // namespace
 
 void InputField::SetText(std::string value) {
@@ -36,6 +46,14 @@ void InputField::SetText(std::string value) {
 }
 
 InputField* InputField::FocusedField(Engine& engine) { return dynamic_cast<InputField*>(engine.Events().Focus()); }
+
+InputField* InputField::TypingTarget(Engine& engine) {
+  if (InputField* f = FocusedField(engine)) return f;
+  InputField* found = nullptr;
+  int count = 0;
+  for (SceneObject* root : {&engine.SceneRoot(), &engine.PersistentRoot()}) CountActiveFields(*root, found, count);
+  return count == 1 ? found : nullptr;
+}
 
 bool InputField::Focused() const { return FocusedField(GetEngine()) == this; }
 

@@ -33,6 +33,10 @@ class InputField : public Component, public TapHandler {
   void Backspace();
   // The focused field of the engine, or nullptr.
   static InputField* FocusedField(Engine& engine);
+  // Where a physical keyboard types: the focused field, else the one field active on screen (a
+  // screen with a single field takes typing without a tap on it first); nullptr when there is
+  // none, or several and none focused.
+  static InputField* TypingTarget(Engine& engine);
 
   static void Describe(TypeBuilder<InputField>& t) {
     t.Field("text", &InputField::text)

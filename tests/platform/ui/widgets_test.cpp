@@ -202,6 +202,26 @@ TEST(Widgets, ATapFocusesAnInputFieldAndAPressElsewhereTakesTheFocusAway) {
   EXPECT_FALSE(field.Focused()) << "showing it again does not bring the focus back";
 }
 
+// A physical keyboard types into the focused field, else into the one field on screen: a
+// child at a laptop types into the keyboard game at once, although each on-screen key press
+// takes the focus away.
+TEST(Widgets, KeysTypeIntoTheFocusedFieldElseTheOnlyFieldShown) {
+  PointerRig rig(Json::array({Group("Name", {100, 600}, {300, 80}, Json::array({Comp("InputField")})),
+                              Group("Other", {100, 400}, {300, 80}, Json::array({Comp("InputField")})),
+                              Box("Key", {100, 100}, {100, 100})}));
+  auto& name = rig.t.Get<InputField>("Canvas/Name");
+  auto& other = rig.t.Get<InputField>("Canvas/Other");
+  EXPECT_EQ(InputField::TypingTarget(rig.t.engine), nullptr) << "two fields and neither focused";
+  rig.Tap(rig.At("Canvas/Other"));
+  EXPECT_EQ(InputField::TypingTarget(rig.t.engine), &other) << "the focused one of two";
+  rig.t.Obj("Canvas/Other").Hide();
+  EXPECT_EQ(InputField::TypingTarget(rig.t.engine), &name) << "the only field shown";
+  rig.Tap(rig.At("Canvas/Key"));
+  EXPECT_EQ(InputField::TypingTarget(rig.t.engine), &name) << "after a press elsewhere took the focus";
+  name.SetEnabled(false);
+  EXPECT_EQ(InputField::TypingTarget(rig.t.engine), nullptr) << "a switched-off field takes nothing";
+}
+
 TEST(Widgets, TypingIntoAnInputFieldKeepsWholeCodePoints) {
   PointerRig rig(Json::array({Group("Name", {100, 600}, {300, 80}, Json::array({Comp("InputField", {{"characterLimit", 6}})}))}));
   auto& field = rig.t.Get<InputField>("Canvas/Name");
