@@ -223,10 +223,12 @@ void WindowBackend::PollInput() {
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        float lx = 0, ly = 0;
-        SDL_RenderWindowToLogical(renderer_, static_cast<int>(e.tfinger.x * ww), static_cast<int>(e.tfinger.y * wh), &lx, &ly);
+        // SDL's renderer has already scaled the finger's position to the game's letterboxed area:
+        // 0..1 across the logical size (a touch on the bars is held at its edge).
+        int lw = 0, lh = 0;
+        SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+        if (lw <= 0 || lh <= 0) SDL_GetRendererOutputSize(renderer_, &lw, &lh);
+        const float lx = e.tfinger.x * static_cast<float>(lw), ly = e.tfinger.y * static_cast<float>(lh);
         const PointerAction a = e.type == SDL_FINGERDOWN ? PointerAction::Down
                                 : e.type == SDL_FINGERUP ? PointerAction::Up
                                                          : PointerAction::Move;

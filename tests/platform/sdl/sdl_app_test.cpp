@@ -147,6 +147,49 @@ TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
   EXPECT_EQ(audio.front()["state"], "playing");
 }
 
+// A finger reaches what is under it in a window of another shape than the game's, where the game
+// is letterboxed: SDL hands finger positions already scaled to the game's drawn area.
+TEST(SdlInput, AFingerTapsWhatIsUnderItInALetterboxedWindow) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestEngine t(Small());
+  t.Load("Buttons", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+    {"name": "Sound", "components": [{"type": "AudioSource", "clip": "beep", "playOnAwake": false}]},
+    {"name": "Press", "rect": {"pos": [-60, -70], "size": [60, 50]},
+     "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": "Canvas/Sound", "component": "AudioSource", "op": "Play"}]}]}]}]})");
+  sdl::WindowBackend backend;
+  ASSERT_TRUE(backend.Open(t.engine)) << backend.Error();
+  RunLoop loop(t.engine, backend);
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 8 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  const Vec2 centre = ScreenCenter(t.Obj("Canvas/Press"));
+  // The window takes its first size in a frame of its own.
+  t.engine.Frame();
+  // A tall window and a wide one: bars above and below the game, then beside it.
+  for (const auto& [ww, wh] : {std::pair{300, 600}, std::pair{700, 350}}) {
+    SDL_SetWindowSize(window, ww, wh);
+    t.engine.Frame();
+    const float scale = std::min(static_cast<float>(ww), static_cast<float>(wh)) / 200.0f;
+    const float x = (static_cast<float>(ww) - 200.0f * scale) / 2.0f + centre.x * scale;
+    const float y = (static_cast<float>(wh) - 200.0f * scale) / 2.0f + centre.y * scale;
+    t.engine.Trace().Clear();
+    for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.tfinger.touchId = 1;
+      e.tfinger.fingerId = 7;
+      e.tfinger.x = x / static_cast<float>(ww);
+      e.tfinger.y = y / static_cast<float>(wh);
+      e.tfinger.windowID = SDL_GetWindowID(window);
+      SDL_PushEvent(&e);
+    }
+    t.engine.Frame();
+    auto audio = t.engine.Trace().Of("audio");
+    EXPECT_FALSE(audio.empty()) << "the tap in a " << ww << "x" << wh << " window did not reach the button";
+  }
+}
+
 }  // namespace
 }  // namespace tb::testing
 
