@@ -19,11 +19,13 @@
 #include "modes/music_maker/music_dropable.h"
 #include "modes/music_maker/song_recorder.h"
 #include "platform/engine.h"
+#include "platform/forget_device.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/synth.h"
 #include "platform/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_math.h"
 #include "test_support.h"
@@ -235,6 +237,23 @@ TEST_P(MusicStage, RecordAndPlayButtonsPressTheRecorderAndStandClearOfEverything
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, MusicStage, ::testing::ValuesIn(kStages));
+
+// Forgetting the device deletes the child's songs and pictures too: the grown-up's question, and
+// the line on what the game keeps, say so.
+TEST(ShippedContent, TheGrownUpsAreToldThatForgettingDeletesTheSongsAndPictures) {
+  Engine engine;
+  engine.LoadSceneNow("MusicMainMenu");
+  for (const char* path : {"Canvas/GrownUps/Card/ForgetConfirm/Question", "Canvas/GrownUps/Card/Privacy"}) {
+    const SceneObject* o = engine.Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    const Text* text = o->GetComponent<Text>();
+    ASSERT_NE(text, nullptr) << path;
+    for (const char* folder : {"songs", "pictures"}) {
+      ASSERT_TRUE(IsPlayerDataEntry(folder)) << folder;
+      EXPECT_NE(text->GetText().find(folder), std::string::npos) << path << " does not name the " << folder;
+    }
+  }
+}
 
 TEST(ShippedContent, StagesMatchTheirOrientation) {
   for (const std::string& scene : kStages) {
