@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -266,6 +267,10 @@ int Run(int argc, char** argv) {
     if (!screen.empty()) std::tie(options.screenWidth, options.screenHeight) = tb::ParseScreenSize(screen);
     if (script && script->seed) options.seed = *script->seed;
     if (seed) options.seed = *seed;
+    // A window is a real device: unless a seed is asked for, each launch draws its own, so the
+    // picture, the balloon grid and the ads of one launch are not those of every launch.
+    const bool freshSeed = !headless && !seed && !(script && script->seed);
+    if (freshSeed) options.seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     // A window is a real device: its internet check really asks the internet.
     options.simulateInternet = headless;
     // A window's frames never wait on the disk; a headless run writes where it is asked, so that
@@ -284,6 +289,8 @@ int Run(int argc, char** argv) {
 
     Engine engine(options);
     engine.Log().SetEcho(verbose, !headless || verbose);
+    // `--seed` with this number plays the launch again.
+    if (freshSeed) engine.Log().Info("seed " + std::to_string(options.seed));
     engine.Trace().RecordTypedText(traceText);
     // Opened now, so that a path that cannot be written stops the run before it starts.
     std::ofstream frameStatsOut;

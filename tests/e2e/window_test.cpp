@@ -38,6 +38,25 @@ TEST(Window, OpensOnAVirtualDisplayAndPlaysFromTheFirstLaunch) {
   EXPECT_EQ(nlohmann::json::parse(prefs)["ConsentAd"], 1);
 }
 
+// Each launch in a window draws its own seed, so the "random" picture and balloon grid differ from
+// one launch to the next; the log says which, so `--seed` can play a launch again.
+TEST(Window, EachLaunchDrawsItsOwnSeed) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  TempDir dir("seeds");
+  std::vector<std::string> seeds;
+  for (const char* run : {"one", "two"}) {
+    const fs::path trace = dir / (std::string(run) + ".jsonl");
+    const std::string cmd = "xvfb-run -a -s '-screen 0 1280x1024x24' '" + std::string(TINYBAND_BINARY) +
+                            "' --offline --until 1 --data-dir '" + (dir / run).string() + "' --trace '" + trace.string() +
+                            "' >/dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << run;
+    for (const auto& l : ReadTrace(trace))
+      if (l.contains("log") && l["log"].get<std::string>().starts_with("seed ")) seeds.push_back(l["log"]);
+  }
+  ASSERT_EQ(seeds.size(), 2u);
+  EXPECT_NE(seeds[0], seeds[1]);
+}
+
 // Where no display answers, SDL would draw offscreen: the run must stop at once and say why.
 TEST(Window, WithNoDisplayStopsWithOneLineThatSuggestsHeadless) {
   TempDir dir("nodisplay");
