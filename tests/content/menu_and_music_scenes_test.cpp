@@ -58,6 +58,27 @@ TEST_P(ShippedScene, LoadsWithEveryFieldBindingAndAssetResolved) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ShippedScene, ::testing::ValuesIn(kScenes));
 
+struct SceneMusic {
+  std::string scene, source;
+};
+class SceneMusicStart : public ::testing::TestWithParam<SceneMusic> {};
+
+// The scene's own component plays its music as the scene opens; the source starting itself as
+// well would start the music twice in that frame.
+TEST_P(SceneMusicStart, StartsOnceAsTheSceneOpens) {
+  Engine engine;
+  engine.Trace().KeepInMemory(true);
+  engine.LoadSceneNow(GetParam().scene);
+  int starts = 0;
+  for (const nlohmann::json& l : engine.Trace().Of("audio"))
+    starts += l["audio"] == GetParam().source && l["state"] == "playing";
+  EXPECT_EQ(starts, 1) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneMusicStart,
+                         ::testing::Values(SceneMusic{"PreSplash", "StartMusic"}, SceneMusic{"MusicMainMenu", "MenuMusic"}),
+                         [](const auto& info) { return info.param.scene; });
+
 TEST(ShippedContent, ServiceObjectsComeFirst) {
   for (const std::string& scene : kScenes) {
     const nlohmann::json j = ReadJsonFile(kAssets / "scenes" / (scene + ".json"));
