@@ -9,7 +9,8 @@
 #           runs on the core before them
 # Settings from the environment: SESSION (default bench/sessions/window.json, about 130 s;
 # bench/sessions/window_stage.json is the menu to a played music stage), SCREEN (the game's
-# screen, default 1080x1920), and whatever SDL and Mesa read (SDL_RENDER_DRIVER=opengl with
+# screen, default 1080x1920), XVFB_DISPLAY (a display number for Xvfb, default the first free one),
+# and whatever SDL and Mesa read (SDL_RENDER_DRIVER=opengl with
 # LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe draws through OpenGL on the CPU).
 # Needs a release build (cmake --preset release && cmake --build --preset release --target tinyband),
 # Xvfb, GNU time and python3. Prints each round's figures, then the median (min-max) of the rounds.
@@ -36,7 +37,7 @@ trap cleanup EXIT
 # A display a little larger than the screen, so that the window shows it at its own size.
 w=${screen%x*} h=${screen#*x}
 first=${cores%%[,-]*}
-taskset -c "$((first > 0 ? first - 1 : 0))" Xvfb -displayfd 3 -nolisten tcp -screen 0 "$((w * 10 / 9 + 16))x$((h * 10 / 9 + 16))x24" \
+taskset -c "$((first > 0 ? first - 1 : 0))" Xvfb ${XVFB_DISPLAY:+:$XVFB_DISPLAY} -displayfd 3 -nolisten tcp -screen 0 "$((w * 10 / 9 + 16))x$((h * 10 / 9 + 16))x24" \
   3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done

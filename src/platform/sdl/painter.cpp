@@ -63,7 +63,7 @@ bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
   ++frames_;
   // A frame held for half a second waits for its pictures after all.
   rasteriseNow_ = wait || heldFrames_ >= 30;
-  AdoptFinished(rasteriseNow_);
+  const size_t adopted = AdoptFinished(rasteriseNow_);
   missing_ = false;
   commands_.clear();
   targetWidth_ = engine_.Screen().Width();
@@ -82,6 +82,16 @@ bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
     ++heldFrames_;
     return false;
   }
+  // The pictures a held frame waited for become textures in a frame of their own, once: copying
+  // a screen's worth of pixels and drawing the frame that first shows them (often all of it) fall
+  // in different frames.
+  const size_t quarterScreen = static_cast<size_t>(targetWidth_) * static_cast<size_t>(targetHeight_);
+  if (heldFrames_ > 0 && adopted >= quarterScreen && !rasteriseNow_ && !heldForTextures_) {
+    heldForTextures_ = true;
+    ++heldFrames_;
+    return false;
+  }
+  heldForTextures_ = false;
   heldFrames_ = 0;
   Render();
   if (frames_ % 1200 == 0) ClearTextTextures();
@@ -627,7 +637,9 @@ Painter::SpriteTextures& Painter::SpriteTexture(const Sprite& sprite, int w, int
   if (worker_ && !rasteriseNow_) {
     if (!Waiting(key)) worker_->Ask(key, sprite, w, h, blended);
     // Meanwhile the nearest size at hand is stretched to this one, unless the screen has just
-    // turned: every picture would be stretched, and the last frame stays until they are there.
+    // turned (every picture would be stretched, and the last frame stays until they are there) or
+    // the nearest has another shape: another object's raster of the picture, a bar for a card,
+    // would be drawn distorted, and stretching it over a large card takes milliseconds a frame.
     const bool turned = targetWidth_ != drawnWidth_ || targetHeight_ != drawnHeight_;
     SpriteTextures* nearest = nullptr;
     const std::string prefix = sprite->name + "@";
@@ -635,7 +647,11 @@ Painter::SpriteTextures& Painter::SpriteTexture(const Sprite& sprite, int w, int
       if (k.starts_with(prefix) && (t.blended || (!blended && t.opaque)) &&
           (!nearest || std::abs(t.w - w) + std::abs(t.h - h) < std::abs(nearest->w - w) + std::abs(nearest->h - h)))
         nearest = &t;
-    if (nearest && !turned) {
+    const auto sameShape = [w, h](const SpriteTextures& t) {
+      const double stretch = (static_cast<double>(w) * t.h) / (static_cast<double>(h) * t.w);
+      return stretch < 1.5 && stretch > 1.0 / 1.5;
+    };
+    if (nearest && !turned && sameShape(*nearest)) {
       nearest->usedInFrame = frames_;
       return *nearest;
     }
@@ -677,7 +693,7 @@ Painter::SpriteTextures& Painter::Adopt(const std::string& key, int w, int h, bo
 // Making a texture copies the picture's pixels on this thread: a frame makes them from about a
 // screen's worth of finished pictures (at least one), and the rest count as missing meanwhile,
 // so that a new scene's pictures arrive over a few frames while the last one stays on screen.
-void Painter::AdoptFinished(bool all) {
+size_t Painter::AdoptFinished(bool all) {
   if (worker_)
     for (RasterWorker::Finished& f : worker_->Take()) waiting_.push_back(std::move(f));
   const size_t budget = size_t{4} * static_cast<size_t>(engine_.Screen().Width()) * engine_.Screen().Height();
@@ -692,6 +708,7 @@ void Painter::AdoptFinished(bool all) {
     RasterWorker::Free(f);
   }
   waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(taken));
+  return bytes;
 }
 
 bool Painter::Waiting(const std::string& key) const {

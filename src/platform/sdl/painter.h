@@ -121,8 +121,9 @@ class Painter {
   // `rgb`: the picture's copy without alpha when it is opaque, if made already.
   SpriteTextures& Adopt(const std::string& key, int w, int h, bool blended, SDL_Surface* surface, bool opaque,
                         SDL_Surface* rgb = nullptr);
-  // `all`: every finished picture, however many, not only this frame's share.
-  void AdoptFinished(bool all);
+  // `all`: every finished picture, however many, not only this frame's share. Gives the bytes
+  // of pixels taken.
+  size_t AdoptFinished(bool all);
   bool Waiting(const std::string& key) const;
   struct Scratch;
   Scratch* Stretch(SDL_Texture* texture, int w, int h);
@@ -200,6 +201,7 @@ class Painter {
   bool missing_ = false;
   bool rasteriseNow_ = false;
   int heldFrames_ = 0;
+  bool heldForTextures_ = false;
   // The target's pixels are not the last frame's (first frame, textures freed, screen resized).
   bool redrawAll_ = true;
   int drawnWidth_ = 0, drawnHeight_ = 0;

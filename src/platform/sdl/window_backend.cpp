@@ -101,6 +101,10 @@ bool WindowBackend::Open(Engine& engine) {
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) {
     const double fit = std::min(0.9 * mode.w / w, 0.9 * mode.h / h);
     zoom_ = std::clamp(fit, 0.25, 2.0);
+    // Just above the game's own size (or twice it) the window takes that size: each frame is then
+    // a plain copy to the window, not a filtered stretch of every pixel (3 ms at 1080x1920).
+    for (double whole : {1.0, 2.0})
+      if (zoom_ >= whole && zoom_ < whole * 1.1) zoom_ = whole;
   }
   window_ = SDL_CreateWindow("Tiny Band", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(w * zoom_),
                              static_cast<int>(h * zoom_), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
