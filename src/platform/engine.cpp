@@ -98,6 +98,7 @@ void Engine::Frame() {
   DeleteDestroyed();
   if (prefs_.Dirty()) prefs_.Flush();
   if (backend_) backend_->Present();
+  trace_.EndFrame();
   ++wallFrame_;
   if (!paused_) ++gameFrame_;
   now_ = FrameTime();

@@ -1,8 +1,9 @@
 #pragma once
 // The trace: one JSON object a line, each with `t` (game seconds, millisecond precision) and one
 // kind. Written to a file for the runner and optionally kept in memory for tests.
-#include <cstdio>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,25 @@ class Engine;
 
 class Tracer {
  public:
-  explicit Tracer(Engine& engine) : engine_(engine) {}
+  // A steady clock in seconds: when lines go to the file.
+  using Clock = double (*)();
+  explicit Tracer(Engine& engine, Clock clock = SteadySeconds) : engine_(engine), clock_(clock) {}
   ~Tracer();
+  Tracer(const Tracer&) = delete;
+  Tracer& operator=(const Tracer&) = delete;
+  static double SteadySeconds();
+
+  // Lines wait in memory and go to the file together at the end of a frame, once a frame's time
+  // (1/60 s) has passed since they last went: a window's trace follows the game within about a
+  // frame, while a headless run, hundreds of frames a millisecond, writes a few times a run.
+  static constexpr double kHandOverSeconds = 1.0 / 60.0;
 
   // Opens the trace file; returns false when it cannot be written. A trace that starts after the
   // engine was made begins with the log lines written before it (start-up errors), at their times.
   bool Open(const std::filesystem::path& file);
   void Close();
   void KeepInMemory(bool keep);
-  bool Active() const { return file_ || keep_ || watch_; }
+  bool Active() const { return file_ >= 0 || keep_ || watch_; }
   // Tracks the times of the lines without keeping them, for ClockWentBack.
   void WatchClock() { watch_ = true; }
   // Whether a line written since the last call is earlier than the latest line before it; then
@@ -35,6 +46,12 @@ class Tracer {
 
   // Adds `t` (the current game time) and writes the line.
   void Write(nlohmann::json line);
+  // At the end of every frame: the waiting lines go to the file when it is time.
+  void EndFrame();
+  // Every waiting line goes to the file now.
+  void Flush();
+  // From a signal handler: what waits goes to the file, with nothing but write(2).
+  void Spill();
   const std::vector<nlohmann::json>& Lines() const { return lines_; }
   // Lines of one kind (those that carry the key `kind`).
   std::vector<nlohmann::json> Of(const std::string& kind) const;
@@ -42,7 +59,13 @@ class Tracer {
 
  private:
   Engine& engine_;
-  std::FILE* file_ = nullptr;
+  Clock clock_;
+  // The file, and the lines not yet handed to it: a buffer of fixed size, so that it never moves.
+  int file_ = -1;
+  std::unique_ptr<char[]> pending_;
+  // Bytes of whole lines waiting, and how many of them are on their way to the file.
+  std::atomic<size_t> used_{0}, sent_{0};
+  double handedOverAt_ = 0.0;
   bool keep_ = false;
   bool watch_ = false;
   double latestBefore_ = 0.0;
@@ -53,6 +76,8 @@ class Tracer {
 
   void WriteAt(double t, const nlohmann::json& line);
   void WriteEarlierLog();
+  void Append(const std::string& line);
+  void HandOver();
 };
 
 }  // namespace tb

@@ -43,7 +43,7 @@ using Json = nlohmann::json;
     attribution.LogAdRevenue({"SimExchange", "sim", 0.001 * i, "USD", {{"n", std::to_string(i)}}});
     // With the writer thread, the stored lines come in a frame once the records are on disk.
     if (writerThread) engine.Frame();
-    std::fflush(nullptr);
+    engine.Trace().Flush();
   }
 }
 
