@@ -98,7 +98,7 @@ void Engine::Frame() {
   DeleteDestroyed();
   if (prefs_.Dirty()) prefs_.Flush();
   if (backend_) backend_->Present();
-  trace_.EndFrame();
+  trace_.EndFrame(backend_ && backend_->RealTime());
   ++wallFrame_;
   if (!paused_) ++gameFrame_;
   now_ = FrameTime();

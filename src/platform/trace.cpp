@@ -133,12 +133,18 @@ void Tracer::Append(const std::string& line) {
   used_.store(used, std::memory_order_release);
 }
 
-void Tracer::EndFrame() {
+void Tracer::EndFrame(bool paced) {
   if (used_.load(std::memory_order_relaxed) == 0) return;
 #ifndef __EMSCRIPTEN__
   // By the first frame the backend has set up its own answer to a stop signal, if it has one.
-  if (!gStopHandled.exchange(true)) HandleSignals(kStopSignals, true);
+  if (!stopSignalsHandled_) {
+    stopSignalsHandled_ = true;
+    if (!gStopHandled.exchange(true)) HandleSignals(kStopSignals, true);
+  }
 #endif
+  if (paced) return HandOver();
+  if (++framesSinceLook_ < kFramesBetweenLooks) return;
+  framesSinceLook_ = 0;
   if (clock_() - handedOverAt_ >= kHandOverSeconds) HandOver();
 }
 

@@ -23,10 +23,12 @@ class Tracer {
   Tracer& operator=(const Tracer&) = delete;
   static double SteadySeconds();
 
-  // Lines wait in memory and go to the file together at the end of a frame, once a frame's time
-  // (1/60 s) has passed since they last went: a window's trace follows the game within about a
-  // frame, while a headless run, hundreds of frames a millisecond, writes a few times a run.
+  // Lines wait in memory and go to the file together at the end of a frame: every frame where
+  // frames follow real time (a window's trace follows the game within a frame), else once 1/60 s
+  // has passed since they last went, looked at every few frames (a headless run, hundreds of
+  // frames a millisecond, writes a few times a run and reads no clock in most frames).
   static constexpr double kHandOverSeconds = 1.0 / 60.0;
+  static constexpr int kFramesBetweenLooks = 16;
 
   // Opens the trace file; returns false when it cannot be written. A trace that starts after the
   // engine was made begins with the log lines written before it (start-up errors), at their times.
@@ -46,8 +48,9 @@ class Tracer {
 
   // Adds `t` (the current game time) and writes the line.
   void Write(nlohmann::json line);
-  // At the end of every frame: the waiting lines go to the file when it is time.
-  void EndFrame();
+  // At the end of every frame: the waiting lines go to the file when it is time. `paced`: frames
+  // follow real time.
+  void EndFrame(bool paced);
   // Every waiting line goes to the file now.
   void Flush();
   // From a signal handler: what waits goes to the file, with nothing but write(2).
@@ -66,6 +69,8 @@ class Tracer {
   // Bytes of whole lines waiting, and how many of them are on their way to the file.
   std::atomic<size_t> used_{0}, sent_{0};
   double handedOverAt_ = 0.0;
+  int framesSinceLook_ = 0;
+  bool stopSignalsHandled_ = false;
   bool keep_ = false;
   bool watch_ = false;
   double latestBefore_ = 0.0;

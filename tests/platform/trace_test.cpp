@@ -1,5 +1,5 @@
-// The trace file: lines wait in memory and reach the file at the end of a frame once a frame's
-// time has passed, and a process that crashes or is told to stop writes out what waits.
+// The trace file: lines wait in memory and reach the file at the end of a frame, and a process
+// that crashes or is told to stop writes out what waits.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,24 +18,35 @@ namespace {
 double gTraceClock = 100.0;
 double TraceClock() { return gTraceClock; }
 
-TEST(TraceFile, LinesReachTheFileAtTheEndOfAFrameOnceAFramesTimeHasPassed) {
+// A window's frames follow real time: each sends its lines. A headless run's frames come hundreds
+// a millisecond: they look at the clock every few frames and send once a frame's time has passed.
+TEST(TraceFile, LinesReachTheFileAtTheEndOfAWindowsFrameOrOnceAFramesTimeHasPassed) {
   TempDir dir("trace");
   Engine engine;
   Tracer trace(engine, TraceClock);
   ASSERT_TRUE(trace.Open(dir / "trace.jsonl"));
+  auto headlessFrames = [&](int n) {
+    for (int i = 0; i < n; ++i) trace.EndFrame(false);
+  };
+  const std::string a = "{\"scene\":\"A\",\"t\":0.0}\n", b = "{\"pref\":\"B\",\"t\":0.0,\"value\":1}\n";
   trace.Write({{"scene", "A"}});
   gTraceClock += Tracer::kHandOverSeconds / 2;
-  trace.EndFrame();
+  headlessFrames(Tracer::kFramesBetweenLooks);
   EXPECT_EQ(ReadAll(dir / "trace.jsonl"), "");
   gTraceClock += Tracer::kHandOverSeconds / 2;
-  trace.EndFrame();
-  EXPECT_EQ(ReadAll(dir / "trace.jsonl"), "{\"scene\":\"A\",\"t\":0.0}\n");
-  // The time counts again from the last hand-over; closing sends what waits.
+  headlessFrames(Tracer::kFramesBetweenLooks - 1);
+  EXPECT_EQ(ReadAll(dir / "trace.jsonl"), "");
+  headlessFrames(1);
+  EXPECT_EQ(ReadAll(dir / "trace.jsonl"), a);
   trace.Write({{"pref", "B"}, {"value", 1}});
-  trace.EndFrame();
-  EXPECT_EQ(ReadAll(dir / "trace.jsonl"), "{\"scene\":\"A\",\"t\":0.0}\n");
+  trace.EndFrame(true);
+  EXPECT_EQ(ReadAll(dir / "trace.jsonl"), a + b);
+  // Closing sends what waits.
+  trace.Write({{"scene", "C"}});
+  headlessFrames(Tracer::kFramesBetweenLooks);
+  EXPECT_EQ(ReadAll(dir / "trace.jsonl"), a + b);
   trace.Close();
-  EXPECT_EQ(ReadAll(dir / "trace.jsonl"), "{\"scene\":\"A\",\"t\":0.0}\n{\"pref\":\"B\",\"t\":0.0,\"value\":1}\n");
+  EXPECT_EQ(ReadAll(dir / "trace.jsonl"), a + b + "{\"scene\":\"C\",\"t\":0.0}\n");
 }
 
 struct Ending {
