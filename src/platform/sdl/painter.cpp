@@ -750,6 +750,25 @@ TTF_Font* Painter::Font(int px) {
   return f;
 }
 
+namespace {
+
+// The width in pixels of the widest word of `text` (words end at spaces and line breaks).
+int WidestWord(TTF_Font* font, const std::string& text) {
+  int widest = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    if (end > start) {
+      int w = 0;
+      if (TTF_SizeUTF8(font, text.substr(start, end - start).c_str(), &w, nullptr) == 0) widest = std::max(widest, w);
+    }
+    start = end + 1;
+  }
+  return widest;
+}
+
+}  // namespace
+
 void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align, bool top) {
   if (text.empty()) return;
   // A label of an object scaled far past the screen is not drawn.
@@ -774,6 +793,16 @@ void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color 
     TTF_SetFontWrappedAlign(font, align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                               : TTF_WRAPPED_ALIGN_CENTER);
+    // The wrap breaks lines between words, and a word wider than the box inside itself: such a
+    // label is drawn smaller instead, so that its widest word fits (made once, with its texture).
+    int size = static_cast<int>(std::lround(std::clamp(px, 1.0f, 1000.0f)));
+    for (int widest = WidestWord(font, text); widest > wrap && size > 1; widest = WidestWord(font, text)) {
+      size = std::clamp(static_cast<int>(static_cast<float>(size) * static_cast<float>(wrap) / static_cast<float>(widest)), 1,
+                        size - 1);
+      TTF_Font* smaller = Font(size);
+      if (!smaller) break;
+      font = smaller;
+    }
     if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), opaque, static_cast<Uint32>(wrap))) {
       tex = SDL_CreateTextureFromSurface(renderer_, s);
       SDL_FreeSurface(s);

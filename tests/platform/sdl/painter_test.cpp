@@ -249,6 +249,45 @@ TEST(PainterDrag, AnObjectFollowingTheFingerIsDrawnAboveTheRestOfItsScene) {
   }
 }
 
+// A word wider than its label's box is drawn smaller, on one line, rather than broken inside
+// itself ("02:5" over "8" in a countdown on a tablet); words that fit keep their size and wrap
+// between them.
+TEST(PainterText, AWordWiderThanItsBoxIsDrawnSmallerNotBroken) {
+  sdl::Libraries libs(0);
+  ASSERT_TRUE(libs.ok) << sdl::LastError();
+  struct Case {
+    const char* text;
+    int lines;
+  };
+  for (const Case& c : {Case{"02:58", 1}, Case{"a b c d e f g h", 2}}) {
+    TestEngine t(OnScreen(200, 200));
+    t.Load("Label", std::string(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+        {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
+        {"name": "Label", "rect": {"pos": [0, 0], "size": [90, 190]},
+         "components": [{"type": "Text", "text": ")") + c.text + R"(", "fontSize": 40, "color": [0, 0, 0, 1]}]}]}]})");
+    t.engine.Frame();
+    RenderSurface target(200, 200);
+    ASSERT_TRUE(target.renderer) << sdl::LastError();
+    sdl::Painter painter(t.engine, target.renderer);
+    ASSERT_TRUE(painter.LoadFont());
+    ASSERT_TRUE(painter.Draw(0.0));
+    SDL_RenderPresent(target.renderer);
+    // The rows and columns with ink in them.
+    int top = 200, bottom = -1, left = 200, right = -1;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (PixelAt(target.surface, {static_cast<float>(x), static_cast<float>(y)}).r < 128) {
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          left = std::min(left, x), right = std::max(right, x);
+        }
+    ASSERT_GE(bottom, top) << c.text << ": nothing drawn";
+    EXPECT_LE(right - left + 1, 90) << c.text << ": wider than its box";
+    // A line of a 40 px font is under 50 px tall; two lines are over it.
+    EXPECT_EQ(bottom - top + 1 < 50 ? 1 : 2, c.lines) << c.text << ": ink " << bottom - top + 1 << " px tall";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedScenes, PainterShortcuts,
                          ::testing::Values("PreSplash", "MusicMainMenu", "MusicGameplayPortrait", "MusicGameplayLandscape",
                                            "Music Memory Game", "Keyboard Typing", "VolumeChanger", "Coloring Shape"),
