@@ -23,6 +23,8 @@ namespace tb::sdl {
 namespace {
 
 constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
+// A picture not drawn for this many frames (five seconds) gives its textures back.
+constexpr uint64_t kIdleFrames = 300;
 
 SDL_Color ToSdl(Color c, float alpha = 1.0f) {
   auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -63,6 +65,15 @@ bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
   ++frames_;
   // A frame held for half a second waits for its pictures after all.
   rasteriseNow_ = wait || heldFrames_ >= 30;
+  // The first frame of another scene: the last one's pictures not rasterised yet never will be,
+  // and once this frame is listed, what it does not draw goes too.
+  const bool newScene = engine_.SceneLoads() != sceneLoads_;
+  sceneLoads_ = engine_.SceneLoads();
+  if (newScene && worker_) {
+    worker_->Drop();
+    for (RasterWorker::Finished& f : waiting_) RasterWorker::Free(f);
+    waiting_.clear();
+  }
   const size_t adopted = AdoptFinished(rasteriseNow_);
   missing_ = false;
   commands_.clear();
@@ -77,6 +88,7 @@ bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
   DrawAds();
   if (quitHint) DrawQuitHint();
   if (frames_ % 600 == 0) std::erase_if(sizes_, [&](const auto& e) { return e.second.frame + 600 < frames_; });
+  if (newScene) ForgetTextures(frames_);
   // A picture never drawn before is being rasterised: the last frame stays on screen.
   if (missing_) {
     ++heldFrames_;
@@ -95,6 +107,7 @@ bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
   heldFrames_ = 0;
   Render();
   if (frames_ % 1200 == 0) ClearTextTextures();
+  if (frames_ % 60 == 0 && frames_ > kIdleFrames) ForgetTextures(frames_ - kIdleFrames);
   return true;
 }
 
@@ -658,32 +671,27 @@ Painter::SpriteTextures& Painter::SpriteTexture(const Sprite& sprite, int w, int
     missing_ = true;
     return pending_;
   }
-  SDL_Surface* surface = Rasterise(*sprite, w, h);
-  SpriteTextures& t = Adopt(key, w, h, blended, surface, surface && EveryPixelOpaque(surface));
-  if (surface) SDL_FreeSurface(surface);
+  Raster raster = PrepareRaster(Rasterise(*sprite, w, h), blended);
+  SpriteTextures& t = Adopt(key, w, h, blended, raster);
+  FreeRaster(raster);
   return t;
 }
 
-Painter::SpriteTextures& Painter::Adopt(const std::string& key, int w, int h, bool blended, SDL_Surface* surface,
-                                        bool opaque, SDL_Surface* rgb) {
+Painter::SpriteTextures& Painter::Adopt(const std::string& key, int w, int h, bool blended, const Raster& raster) {
   if (!sprites_.contains(key)) EvictTextures();
   SpriteTextures& t = sprites_[key];
   t.usedInFrame = frames_;
   t.w = w, t.h = h;
-  if (!surface) return t;
+  if (!raster.surface) return t;
   // An opaque picture keeps a copy without an alpha channel, which the renderer copies without
   // blending; the blended one is made only once the picture is drawn translucent.
-  if (!t.opaque && shortcuts_ && opaque) {
-    SDL_Surface* converted = rgb ? nullptr : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
-    if (SDL_Surface* copy = rgb ? rgb : converted) {
-      t.opaque = SDL_CreateTextureFromSurface(renderer_, copy);
-      if (converted) SDL_FreeSurface(converted);
-      if (t.opaque) SDL_SetTextureBlendMode(t.opaque, SDL_BLENDMODE_NONE);
-      if (t.opaque) spriteBytes_ += static_cast<size_t>(w) * h * 4;
-    }
+  if (!t.opaque && shortcuts_ && raster.rgb) {
+    t.opaque = SDL_CreateTextureFromSurface(renderer_, raster.rgb);
+    if (t.opaque) SDL_SetTextureBlendMode(t.opaque, SDL_BLENDMODE_NONE);
+    if (t.opaque) spriteBytes_ += static_cast<size_t>(w) * h * 4;
   }
   if (!t.blended && (blended || !t.opaque)) {
-    t.blended = SDL_CreateTextureFromSurface(renderer_, surface);
+    t.blended = SDL_CreateTextureFromSurface(renderer_, raster.surface);
     if (t.blended) SDL_SetTextureBlendMode(t.blended, SDL_BLENDMODE_BLEND);
     if (t.blended) spriteBytes_ += static_cast<size_t>(w) * h * 4;
   }
@@ -700,11 +708,11 @@ size_t Painter::AdoptFinished(bool all) {
   size_t bytes = 0, taken = 0;
   for (; taken < waiting_.size(); ++taken) {
     RasterWorker::Finished& f = waiting_[taken];
-    const size_t size = f.surface ? size_t{4} * static_cast<size_t>(f.w) * f.h : 0;
+    const size_t size = f.raster.surface ? size_t{4} * static_cast<size_t>(f.w) * f.h : 0;
     if (!all && taken > 0 && bytes + size > budget) break;
     bytes += size;
-    if (!f.surface) Failed(*f.sprite, f.error);
-    Adopt(f.key, f.w, f.h, f.blended, f.surface, f.opaque, f.rgb);
+    if (!f.raster.surface) Failed(*f.sprite, f.error);
+    Adopt(f.key, f.w, f.h, f.blended, f.raster);
     RasterWorker::Free(f);
   }
   waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(taken));
@@ -739,6 +747,23 @@ void Painter::EvictTextures() {
   }
   // A freed texture's address may come back for another picture.
   redrawAll_ = true;
+}
+
+// Pictures not drawn since frame `since` give their textures back (the last scene's, sizes a
+// tween passed through). A texture the last drawn frame held makes the next one drawn whole: a new
+// texture may come at its address.
+void Painter::ForgetTextures(uint64_t since) {
+  std::erase_if(sprites_, [&](const auto& entry) {
+    const SpriteTextures& t = entry.second;
+    if (t.usedInFrame >= since) return false;
+    for (SDL_Texture* tex : {t.blended, t.opaque})
+      if (tex) {
+        for (const Command& c : drawn_) redrawAll_ = redrawAll_ || c.texture == tex;
+        SDL_DestroyTexture(tex);
+        spriteBytes_ -= std::min(spriteBytes_, static_cast<size_t>(t.w) * t.h * 4);
+      }
+    return true;
+  });
 }
 
 TTF_Font* Painter::Font(int px) {

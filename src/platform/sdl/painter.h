@@ -66,6 +66,8 @@ class Painter {
   void TexturesLost();
   // The share of the screen drawn in the last frame, 0..1.
   double DrawnShare() const { return drawnShare_; }
+  // The bytes of the pictures' textures held now.
+  size_t TextureBytes() const { return spriteBytes_; }
   // The close button of a full-screen card, in screen pixels.
   SDL_FRect CloseButton() const;
 
@@ -118,9 +120,7 @@ class Painter {
   void DirtyRects(const std::vector<Command>& before, const std::vector<Command>& now, std::vector<SDL_Rect>& rects) const;
   float NaturalAspect(const SpriteAsset& sprite);
   SpriteTextures& SpriteTexture(const Sprite& sprite, int w, int h, bool blended);
-  // `rgb`: the picture's copy without alpha when it is opaque, if made already.
-  SpriteTextures& Adopt(const std::string& key, int w, int h, bool blended, SDL_Surface* surface, bool opaque,
-                        SDL_Surface* rgb = nullptr);
+  SpriteTextures& Adopt(const std::string& key, int w, int h, bool blended, const Raster& raster);
   // `all`: every finished picture, however many, not only this frame's share. Gives the bytes
   // of pixels taken.
   size_t AdoptFinished(bool all);
@@ -130,6 +130,7 @@ class Painter {
   bool StretchedCopy(const Command& c);
   void Failed(const SpriteAsset& sprite, const std::string& error);
   void EvictTextures();
+  void ForgetTextures(uint64_t since);
   SDL_Surface* Rasterise(const SpriteAsset& sprite, int w, int h);
   TTF_Font* Font(int px);
   void DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align = TextAlign::Center,
@@ -177,6 +178,7 @@ class Painter {
   const SceneObject* lifted_ = nullptr;
   bool liftedSeen_ = false;
   float liftedAlpha_ = 1.0f;
+  uint64_t sceneLoads_ = 0;
   bool shortcuts_ = true;
   // Where a picture of one object is drawn: screen point at the top-left, and its scale.
   Vec2 viewOrigin_{};

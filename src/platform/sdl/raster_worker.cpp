@@ -54,6 +54,38 @@ bool EveryPixelOpaque(SDL_Surface* s) {
   return true;
 }
 
+Raster PrepareRaster(SDL_Surface* surface, bool blended) {
+  Raster r{surface};
+  if (!surface || !EveryPixelOpaque(surface)) return r;
+  const Uint32 format = surface->format->format;
+  if (!blended && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888)) {
+    const int w = surface->w, h = surface->h, pitch = surface->pitch;
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* rgb = argb ? SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, w, h, 32, pitch, SDL_PIXELFORMAT_RGB888) : nullptr;
+    if (rgb) {
+      // Red and blue trade places; the alpha byte, all ones, stays.
+      if (format == SDL_PIXELFORMAT_ABGR8888)
+        for (int y = 0; y < h; ++y) {
+          auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * pitch);
+          for (int x = 0; x < w; ++x) {
+            const Uint32 p = row[x];
+            row[x] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+          }
+        }
+      return {argb, rgb, surface};
+    }
+    if (argb) SDL_FreeSurface(argb);
+  }
+  r.rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
+  return r;
+}
+
+void FreeRaster(Raster& r) {
+  // The views first, then what they show.
+  for (SDL_Surface*& s : {std::ref(r.surface), std::ref(r.rgb), std::ref(r.pixels)})
+    if (s) SDL_FreeSurface(std::exchange(s, nullptr));
+}
+
 RasterWorker::RasterWorker() : thread_([this] { Run(); }) {}
 
 RasterWorker::~RasterWorker() {
@@ -66,16 +98,14 @@ RasterWorker::~RasterWorker() {
   for (Finished& f : done_) Free(f);
 }
 
-void RasterWorker::Free(Finished& f) {
-  for (SDL_Surface*& s : {std::ref(f.surface), std::ref(f.rgb)})
-    if (s) SDL_FreeSurface(std::exchange(s, nullptr));
-}
+void RasterWorker::Free(Finished& f) { FreeRaster(f.raster); }
 
 void RasterWorker::Ask(const std::string& key, Sprite sprite, int w, int h, bool blended) {
   {
     std::lock_guard lock(mutex_);
     if (!asked_.insert(key).second) return;
     queue_.push_back({key, std::move(sprite), w, h, blended});
+    queue_.back().drops = drops_;
   }
   wake_.notify_one();
 }
@@ -89,8 +119,22 @@ std::vector<RasterWorker::Finished> RasterWorker::Take() {
   std::lock_guard lock(mutex_);
   std::vector<Finished> out;
   out.swap(done_);
+  std::erase_if(out, [&](Finished& f) {
+    if (f.drops == drops_) return false;
+    Free(f);
+    return true;
+  });
   for (const Finished& f : out) asked_.erase(f.key);
   return out;
+}
+
+void RasterWorker::Drop() {
+  std::lock_guard lock(mutex_);
+  ++drops_;
+  queue_.clear();
+  asked_.clear();
+  for (Finished& f : done_) Free(f);
+  done_.clear();
 }
 
 void RasterWorker::Run() {
@@ -103,9 +147,7 @@ void RasterWorker::Run() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    job.surface = RasteriseAtSize(*job.sprite, job.w, job.h, job.error);
-    if (job.surface) job.opaque = EveryPixelOpaque(job.surface);
-    if (job.opaque) job.rgb = SDL_ConvertSurfaceFormat(job.surface, SDL_PIXELFORMAT_RGB888, 0);
+    job.raster = PrepareRaster(RasteriseAtSize(*job.sprite, job.w, job.h, job.error), job.blended);
     std::lock_guard lock(mutex_);
     done_.push_back(std::move(job));
   }

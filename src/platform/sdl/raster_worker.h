@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -24,6 +25,21 @@ SDL_Surface* RasteriseAtSize(const SpriteAsset& sprite, int w, int h, std::strin
 // True when no pixel of the surface lets anything through.
 bool EveryPixelOpaque(SDL_Surface* s);
 
+// A rasterised picture as its textures are made from it.
+struct Raster {
+  SDL_Surface* surface = nullptr;
+  // An opaque picture's pixels without an alpha channel, for its texture copied without blending.
+  SDL_Surface* rgb = nullptr;
+  // Where `surface` and `rgb` are two views of one picture's pixels: the surface that owns them.
+  SDL_Surface* pixels = nullptr;
+};
+
+// Takes a rasterised picture (or null). An opaque one gets its copy without alpha; unless it is to
+// be drawn translucent too (`blended`), that copy is the picture itself, its colours laid out in
+// place as ARGB8888 whose alpha byte RGB888 ignores, so its pixels are not held twice.
+Raster PrepareRaster(SDL_Surface* surface, bool blended);
+void FreeRaster(Raster& r);
+
 class RasterWorker {
  public:
   struct Finished {
@@ -31,11 +47,9 @@ class RasterWorker {
     Sprite sprite;
     int w = 0, h = 0;
     bool blended = false;
-    SDL_Surface* surface = nullptr;  // owned by whoever takes it
-    bool opaque = false;
-    // An opaque picture's copy without an alpha channel, owned by whoever takes it.
-    SDL_Surface* rgb = nullptr;
+    Raster raster{};  // owned by whoever takes it
     std::string error{};
+    uint64_t drops = 0;  // Drop calls before it was asked
   };
   // Frees what a finished picture holds.
   static void Free(Finished& f);
@@ -46,7 +60,11 @@ class RasterWorker {
   // Asks for the picture under `key` unless it is already asked for.
   void Ask(const std::string& key, Sprite sprite, int w, int h, bool blended);
   bool Asked(const std::string& key) const;
+  // What is finished since the last Take, less what was asked before the last Drop.
   std::vector<Finished> Take();
+  // Forgets every picture asked so far (a scene gone): those not started are not rasterised, and
+  // the one being rasterised is thrown away once done.
+  void Drop();
 
  private:
   void Run();
@@ -57,6 +75,7 @@ class RasterWorker {
   std::vector<Finished> done_;
   std::set<std::string> asked_;
   bool stop_ = false;
+  uint64_t drops_ = 0;
   std::thread thread_;
 };
 

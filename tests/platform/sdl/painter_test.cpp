@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/sdl/libraries.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/raster_worker.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_math.h"
 #include "test_support.h"
@@ -162,6 +163,101 @@ SDL_Color PixelAt(const SDL_Surface* s, Vec2 p) {
   SDL_Color c{};
   SDL_GetRGBA(v, s->format, &c.r, &c.g, &c.b, &c.a);
   return c;
+}
+
+// A scene of one picture on black, `sprite` at the middle, drawn in white.
+std::string OnePicture(const char* sprite) {
+  return std::string(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+      {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [0, 0, 0, 1]}]},
+      {"name": "Picture", "rect": {"pos": [0, 0], "size": [64, 64]}, "components": [{"type": "Image", "sprite": ")") +
+         sprite + R"("}]}]}]})";
+}
+
+// Draws until a frame is not held back for its pictures, a frame's time apart as in a window (so
+// that they come from the rasterising thread, not from the painter's wait running out).
+void DrawShown(sdl::Painter& painter, Engine& engine) {
+  for (int held = 0; !painter.Draw(engine.WallTime()); ++held) {
+    ASSERT_LT(held, 30) << "held past half a second";
+    SDL_Delay(16);
+  }
+}
+
+// The textures of a scene's pictures go with it, and those not drawn for five seconds go too; the
+// frames drawn after that are right where a forgotten picture was and where it comes back.
+TEST(PainterMemory, TexturesOfPicturesNoLongerDrawnGoAndTheFrameStaysRight) {
+  sdl::Libraries libs(0);
+  ASSERT_TRUE(libs.ok) << sdl::LastError();
+  EngineOptions o = OnScreen(100, 100);
+  o.assetsDir = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+  TestEngine t(o);
+  t.engine.AddSceneSource("Dot", OnePicture("dot"));
+  t.engine.AddSceneSource("Ring", OnePicture("ring"));
+  t.engine.LoadSceneNow("Dot");
+  RenderSurface target(o.screenWidth, o.screenHeight);
+  ASSERT_TRUE(target.renderer) << sdl::LastError();
+  sdl::Painter painter(t.engine, target.renderer);
+  ASSERT_TRUE(painter.LoadFont());
+  painter.SetIncremental(true);
+  painter.SetBackgroundRasterising(true);
+  const size_t picture = size_t{64} * 64 * 4;
+  auto centre = [&] {
+    SDL_RenderPresent(target.renderer);
+    return PixelAt(target.surface, {50, 50}).r;
+  };
+  DrawShown(painter, t.engine);
+  EXPECT_EQ(painter.TextureBytes(), picture);
+  EXPECT_EQ(centre(), 255) << "the dot's middle is white";
+  t.engine.LoadSceneNow("Ring");
+  DrawShown(painter, t.engine);
+  EXPECT_EQ(painter.TextureBytes(), picture) << "the dot's texture went with its scene";
+  EXPECT_EQ(centre(), 0) << "the ring's middle is open: the dot was not left there";
+  // Hidden for five seconds, the ring gives its texture back; shown again, it is drawn again.
+  t.Obj("Canvas/Picture").Hide();
+  for (int frame = 0; frame < 360; ++frame) ASSERT_TRUE(painter.Draw(t.engine.WallTime()));
+  EXPECT_EQ(painter.TextureBytes(), 0u);
+  t.Obj("Canvas/Picture").Show();
+  DrawShown(painter, t.engine);
+  EXPECT_EQ(painter.TextureBytes(), picture);
+  SDL_RenderPresent(target.renderer);
+  EXPECT_EQ(PixelAt(target.surface, {50, 24}).r, 255) << "the ring is drawn again";
+  EXPECT_EQ(centre(), 0);
+}
+
+// An opaque picture's copy without alpha is the picture itself, laid out in place, unless the
+// picture is drawn translucent too: either way every pixel keeps its colour.
+TEST(PainterMemory, AnOpaquePictureIsHeldOnceWithItsColours) {
+  struct Case {
+    Uint32 format;
+    bool blended, opaque, shared;
+  };
+  for (const Case& c : {Case{SDL_PIXELFORMAT_ABGR8888, false, true, true}, Case{SDL_PIXELFORMAT_ARGB8888, false, true, true},
+                        Case{SDL_PIXELFORMAT_ABGR8888, true, true, false}, Case{SDL_PIXELFORMAT_ABGR8888, false, false, false}}) {
+    SCOPED_TRACE(std::string(SDL_GetPixelFormatName(c.format)) + (c.blended ? " blended" : "") + (c.opaque ? " opaque" : ""));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, c.format);
+    ASSERT_TRUE(s);
+    const SDL_Color colours[] = {{250, 10, 20, 255}, {0, 128, 255, 255}, {1, 2, 3, 255}, {255, 255, 0, 255}, {9, 99, 199, 255}, {77, 0, 0, 255}};
+    for (int i = 0; i < 6; ++i) {
+      const SDL_Color k = colours[i];
+      const Uint32 pixel = SDL_MapRGBA(s->format, k.r, k.g, k.b, c.opaque || i != 4 ? k.a : 128);
+      std::memcpy(static_cast<Uint8*>(s->pixels) + (i / 3) * s->pitch + (i % 3) * 4, &pixel, 4);
+    }
+    sdl::Raster r = sdl::PrepareRaster(s, c.blended);
+    ASSERT_TRUE(r.surface);
+    EXPECT_EQ(r.rgb != nullptr, c.opaque);
+    EXPECT_EQ(r.rgb && r.rgb->pixels == r.surface->pixels, c.shared);
+    for (SDL_Surface* view : {r.surface, r.rgb}) {
+      if (!view) continue;
+      for (int i = 0; i < 6; ++i) {
+        if (i == 4 && !c.opaque) continue;
+        const SDL_Color got = PixelAt(view, {static_cast<float>(i % 3), static_cast<float>(i / 3)});
+        const SDL_Color want = colours[i];
+        EXPECT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b && got.a == 255)
+            << SDL_GetPixelFormatName(view->format->format) << " pixel " << i;
+      }
+    }
+    sdl::FreeRaster(r);
+  }
 }
 
 // A picture turning every frame, a turned fill and a picture whose size is on the move (stretched
