@@ -792,6 +792,23 @@ int WidestWord(TTF_Font* font, const std::string& text) {
   return widest;
 }
 
+// The bottom lines of a wrapped text's surface that fit `height` pixels, at least one: the rest
+// of `s` is freed.
+SDL_Surface* LastLines(SDL_Surface* s, TTF_Font* font, float height) {
+  if (static_cast<float>(s->h) <= height) return s;
+  const int skip = std::max(1, TTF_FontLineSkip(font)), line = TTF_FontHeight(font);
+  const int lines = std::max(1, static_cast<int>(std::lround(static_cast<float>(s->h - line) / static_cast<float>(skip))) + 1);
+  const int kept = std::clamp(static_cast<int>(std::floor((height - static_cast<float>(line)) / static_cast<float>(skip))) + 1, 1, lines);
+  const int start = std::clamp((lines - kept) * skip, 0, s->h - 1);
+  SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h - start, 32, s->format->format);
+  if (!cut) return s;
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  SDL_Rect from{0, start, s->w, s->h - start};
+  SDL_BlitSurface(s, &from, cut, nullptr);
+  SDL_FreeSurface(s);
+  return cut;
+}
+
 }  // namespace
 
 void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align, bool top) {
@@ -808,6 +825,7 @@ void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color 
   AppendNumber(key, wrap).append("|");
   for (int part : {int{c.r}, int{c.g}, int{c.b}}) AppendNumber(key, part).append(",");
   AppendNumber(key, static_cast<int>(align));
+  if (top) AppendNumber(key.append("|top"), std::lround(std::clamp(box.h, 0.0f, 16384.0f)));
   SDL_Texture* tex = nullptr;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
@@ -820,15 +838,19 @@ void Painter::DrawLabel(const std::string& text, SDL_FRect box, float px, Color 
                                                               : TTF_WRAPPED_ALIGN_CENTER);
     // The wrap breaks lines between words, and a word wider than the box inside itself: such a
     // label is drawn smaller instead, so that its widest word fits (made once, with its texture).
+    // A field's typing may well be one long word: it wraps as it is.
     int size = static_cast<int>(std::lround(std::clamp(px, 1.0f, 1000.0f)));
-    for (int widest = WidestWord(font, text); widest > wrap && size > 1; widest = WidestWord(font, text)) {
+    for (int widest = top ? 0 : WidestWord(font, text); widest > wrap && size > 1; widest = WidestWord(font, text)) {
       size = std::clamp(static_cast<int>(static_cast<float>(size) * static_cast<float>(wrap) / static_cast<float>(widest)), 1,
                         size - 1);
       TTF_Font* smaller = Font(size);
       if (!smaller) break;
       font = smaller;
     }
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), opaque, static_cast<Uint32>(wrap))) {
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), opaque, static_cast<Uint32>(wrap));
+    // A field shows the last lines that fit its box: the newest text, where the caret is.
+    if (s && top) s = LastLines(s, font, box.h);
+    if (s) {
       tex = SDL_CreateTextureFromSurface(renderer_, s);
       SDL_FreeSurface(s);
     }

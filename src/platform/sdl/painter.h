@@ -133,6 +133,7 @@ class Painter {
   void ForgetTextures(uint64_t since);
   SDL_Surface* Rasterise(const SpriteAsset& sprite, int w, int h);
   TTF_Font* Font(int px);
+  // `top`: a field's text, at the top of the box, showing the last lines that fit it.
   void DrawLabel(const std::string& text, SDL_FRect box, float px, Color color, TextAlign align = TextAlign::Center,
                  bool top = false);
   void DrawQuitHint();

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/pref_keys.h"
 #include "platform/engine.h"
@@ -345,6 +347,33 @@ TEST(PainterDrag, AnObjectFollowingTheFingerIsDrawnAboveTheRestOfItsScene) {
   }
 }
 
+// Where dark ink lands when `element` (one object on a white 200x200 canvas) is drawn: the rows
+// with ink, and the rightmost inked column of each row (-1 for none).
+struct Ink {
+  int top = 200, bottom = -1, left = 200, right = -1;
+  std::vector<int> rowRight = std::vector<int>(200, -1);
+};
+Ink DrawnInk(TestEngine& t, const std::string& element) {
+  t.Load("Ink", R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+      {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
+      )" + element + "]}]}");
+  t.engine.Frame();
+  Ink ink;
+  RenderSurface target(200, 200);
+  sdl::Painter painter(t.engine, target.renderer);
+  if (!target.renderer || !painter.LoadFont() || !painter.Draw(0.0)) return ink;
+  SDL_RenderPresent(target.renderer);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (PixelAt(target.surface, {static_cast<float>(x), static_cast<float>(y)}).r < 128) {
+        ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+        ink.rowRight[y] = x;
+      }
+  return ink;
+}
+
 // A word wider than its label's box is drawn smaller, on one line, rather than broken inside
 // itself ("02:5" over "8" in a countdown on a tablet); words that fit keep their size and wrap
 // between them.
@@ -357,30 +386,37 @@ TEST(PainterText, AWordWiderThanItsBoxIsDrawnSmallerNotBroken) {
   };
   for (const Case& c : {Case{"02:58", 1}, Case{"a b c d e f g h", 2}}) {
     TestEngine t(OnScreen(200, 200));
-    t.Load("Label", std::string(R"({"objects": [
-      {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
-        {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
-        {"name": "Label", "rect": {"pos": [0, 0], "size": [90, 190]},
-         "components": [{"type": "Text", "text": ")") + c.text + R"(", "fontSize": 40, "color": [0, 0, 0, 1]}]}]}]})");
-    t.engine.Frame();
-    RenderSurface target(200, 200);
-    ASSERT_TRUE(target.renderer) << sdl::LastError();
-    sdl::Painter painter(t.engine, target.renderer);
-    ASSERT_TRUE(painter.LoadFont());
-    ASSERT_TRUE(painter.Draw(0.0));
-    SDL_RenderPresent(target.renderer);
-    // The rows and columns with ink in them.
-    int top = 200, bottom = -1, left = 200, right = -1;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 200; ++x)
-        if (PixelAt(target.surface, {static_cast<float>(x), static_cast<float>(y)}).r < 128) {
-          top = std::min(top, y), bottom = std::max(bottom, y);
-          left = std::min(left, x), right = std::max(right, x);
-        }
-    ASSERT_GE(bottom, top) << c.text << ": nothing drawn";
-    EXPECT_LE(right - left + 1, 90) << c.text << ": wider than its box";
+    const Ink ink = DrawnInk(t, std::string(R"({"name": "Label", "rect": {"pos": [0, 0], "size": [90, 190]},
+      "components": [{"type": "Text", "text": ")") + c.text + R"(", "fontSize": 40, "color": [0, 0, 0, 1]}]})");
+    ASSERT_GE(ink.bottom, ink.top) << c.text << ": nothing drawn";
+    EXPECT_LE(ink.right - ink.left + 1, 90) << c.text << ": wider than its box";
     // A line of a 40 px font is under 50 px tall; two lines are over it.
-    EXPECT_EQ(bottom - top + 1 < 50 ? 1 : 2, c.lines) << c.text << ": ink " << bottom - top + 1 << " px tall";
+    const int tall = ink.bottom - ink.top + 1;
+    EXPECT_EQ(tall < 50 ? 1 : 2, c.lines) << c.text << ": ink " << tall << " px tall";
+  }
+}
+
+// A field that a child has typed more into than it holds shows its last lines, inside its box,
+// not a text running down over the keyboard below it; one long word wraps as it is.
+TEST(PainterText, AFieldShowsItsLastLinesInsideItsBox) {
+  sdl::Libraries libs(0);
+  ASSERT_TRUE(libs.ok) << sdl::LastError();
+  for (const char* typed : {"wwww wwww wwww wwww wwww wwww wwww wwww ii", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
+    TestEngine t(OnScreen(200, 200));
+    const Ink ink = DrawnInk(t, std::string(R"({"name": "Field", "rect": {"pos": [0, 30], "size": [160, 120]},
+      "components": [{"type": "InputField", "text": ")") + typed + R"(", "fontSize": 30, "color": [0, 0, 0, 1]}]})");
+    const ScreenBox box = ScreenBounds(t.Obj("Canvas/Field"));
+    ASSERT_GE(ink.bottom, ink.top) << typed << ": nothing drawn";
+    EXPECT_GE(ink.top, static_cast<int>(box.y)) << typed;
+    EXPECT_LE(ink.bottom, static_cast<int>(box.y + box.h)) << typed << ": the text runs out of its box";
+    // Two lines of lower-case letters at 30 px: about 50 px of ink; one line is under 25.
+    EXPECT_GT(ink.bottom - ink.top, 40) << typed << ": two lines of 30 px, not shrunk";
+    if (std::string(typed).ends_with("ii")) {
+      // The last line, "ii", is short: the lines shown are the last ones.
+      int lastRight = -1;
+      for (int y = ink.bottom - 15; y <= ink.bottom; ++y) lastRight = std::max(lastRight, ink.rowRight[y]);
+      EXPECT_LT(static_cast<float>(lastRight), box.x + box.w / 2) << "the first lines are shown, not the last";
+    }
   }
 }
 
