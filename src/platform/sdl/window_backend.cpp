@@ -172,20 +172,28 @@ void WindowBackend::Turn() {
   windowStale_ = true;
 }
 
-// The frame is drawn at the game's size into a texture that keeps its pixels, so only what
-// changed is drawn again; each frame it is copied to the window, scaled, in one copy. Without
-// render targets every frame is drawn whole, scaled, straight to the window.
+bool WindowBackend::SurfaceIsFrame() const {
+  int w = 0, h = 0;
+  return software_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == engine_->Screen().Width() &&
+         h == engine_->Screen().Height();
+}
+
+// The frame is drawn at the game's size where its pixels are kept, so only what changed is drawn
+// again. A software window of the game's own size keeps them on its own surface, which SDL copies
+// out to show; otherwise they are kept in a texture copied to the window, scaled, in one copy.
+// Without render targets every frame is drawn whole, scaled, straight to the window.
 void WindowBackend::KeepFrame() {
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
-  if (SDL_RenderTargetSupported(renderer_)) {
+  onSurface_ = SurfaceIsFrame();
+  if (!onSurface_ && SDL_RenderTargetSupported(renderer_)) {
     // The window's own format, so that the scaled copy is a plain filtered stretch.
     Uint32 format = SDL_GetWindowPixelFormat(window_);
     if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_FOURCC(format)) format = SDL_PIXELFORMAT_ARGB8888;
     frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, engine_->Screen().Width(), engine_->Screen().Height());
     if (frame_) SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
   }
-  painter_->SetIncremental(frame_ != nullptr);
+  painter_->SetIncremental(frame_ != nullptr || onSurface_);
   painter_->RedrawAll();
   windowStale_ = true;
 }
@@ -206,7 +214,11 @@ void WindowBackend::PollInput() {
         KeepFrame();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) painter_->RedrawAll();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // Taking the game's own size, or leaving it, moves the kept frame.
+          if (!turning_ && SurfaceIsFrame() != onSurface_) KeepFrame();
+          painter_->RedrawAll();
+        }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) windowStale_ = true;
         // The release of a gesture made while the window is away never comes back to it.
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
@@ -275,7 +287,15 @@ void WindowBackend::Pointer(PointerAction action, Vec2 p, int id) {
 
 void WindowBackend::Present() {
   if (!frame_) {
-    if (painter_->Draw(engine_->WallTime(), QuitAsked())) SDL_RenderPresent(renderer_);
+    const bool drawn = painter_->Draw(engine_->WallTime(), QuitAsked());
+    if (!onSurface_) {
+      if (drawn) SDL_RenderPresent(renderer_);
+      return;
+    }
+    // The window's surface keeps the frame: it is shown again once it changed, or once the
+    // window lost it from view.
+    if ((drawn && painter_->DrawnShare() > 0.0) || windowStale_) SDL_RenderPresent(renderer_);
+    windowStale_ = false;
     return;
   }
   SDL_SetRenderTarget(renderer_, frame_);

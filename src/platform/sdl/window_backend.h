@@ -44,6 +44,8 @@ class WindowBackend final : public Backend {
   void Pointer(PointerAction action, Vec2 p, int id);
   bool QuitAsked() const;
   void KeepFrame();
+  // True for a software window of the game's own size: its surface keeps the frame.
+  bool SurfaceIsFrame() const;
   // The window takes the screen's shape.
   void Turn();
 
@@ -52,8 +54,10 @@ class WindowBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<Painter> painter_;
-  // The last frame at the game's size, or null where the renderer has no render targets.
+  // The last frame at the game's size, or null where the window's surface keeps it or the renderer
+  // has no render targets.
   SDL_Texture* frame_ = nullptr;
+  bool onSurface_ = false;
   // The window may not show the kept frame as it is (a new window surface, an exposed window, a
   // frame drawn for a screenshot): it is cleared and shown whole.
   bool windowStale_ = true;

@@ -32,6 +32,13 @@ EngineOptions Small() {
   return o;
 }
 
+// A game just short of the (dummy) display's 768 rows, whose window opens at the game's own size.
+EngineOptions Tall() {
+  EngineOptions o = Small();
+  o.screenHeight = 660;
+  return o;
+}
+
 constexpr const char* kPicture = R"({"objects": [
   {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
     {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
@@ -338,12 +345,15 @@ SDL_Window* OpenedWindow() {
   return window;
 }
 
-// In a window the frame is kept at the game's size, so a frame where nothing changed draws
-// nothing; whatever loses the kept pixels or the textures has the next frame drawn whole.
-TEST(SdlWindow, KeepsItsFrameAndDrawsItWholeAgainWhenItsPixelsAreLost) {
+// In a window the frame is kept at the game's size (in a texture, or at the game's own size on the
+// software window's surface), so a frame where nothing changed draws nothing; whatever loses the
+// kept pixels or the textures has the next frame drawn whole.
+class SdlWindowSizes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SdlWindowSizes, KeepsItsFrameAndDrawsItWholeAgainWhenItsPixelsAreLost) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  TestEngine t(Small());
+  TestEngine t(GetParam() ? Tall() : Small());
   t.Load("Fills", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
     {"name": "Back", "rect": {"stretch": true, "size": [0, 0]}, "components": [{"type": "Image", "color": [1, 1, 1, 1]}]},
     {"name": "Bar", "rect": {"pos": [0, -50], "size": [80, 10], "rotation": 30}, "components": [{"type": "Image", "color": [0, 0, 0, 1]}]},
@@ -382,6 +392,69 @@ TEST(SdlWindow, KeepsItsFrameAndDrawsItWholeAgainWhenItsPixelsAreLost) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Window, SdlWindowSizes, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AtTheGamesSize" : "Zoomed"; });
+
+// The pixels of `a` and `b` that differ in colour.
+int Differing(const Pixels& a, const Pixels& b) {
+  int differ = 0;
+  for (int y = 0; y < a.s->h; ++y)
+    for (int x = 0; x < a.s->w; ++x) {
+      const SDL_Color p = a.At(x, y), q = b.At(x, y);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) ++differ;
+    }
+  return differ;
+}
+
+// A software window of the game's own size shows the game's own pixels, frame after frame where
+// things moved, after it was covered, and in a screenshot: its surface is the kept frame.
+TEST(SdlWindow, AtTheGamesOwnSizeTheWindowShowsItsPixelsAsTheyChange) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestEngine t(Tall());
+  t.Load("Picture", kPicture);
+  sdl::WindowBackend window;
+  ASSERT_TRUE(window.Open(t.engine)) << window.Error();
+  SDL_Window* sdlWindow = OpenedWindow();
+  ASSERT_NE(sdlWindow, nullptr);
+  window.PollInput();
+  // Until the pictures are there (rasterised on a thread of their own) and a frame draws nothing.
+  for (int frame = 0; frame < 60 && (frame < 2 || window.DrawnShare() > 0.0); ++frame) {
+    window.Present();
+    SDL_Delay(5);
+  }
+  ASSERT_EQ(window.DrawnShare(), 0.0);
+  t.Obj("Canvas/Tinted").Rect().position = {-40, 40};
+  t.Obj("Canvas/Bar").Rect().rotation.z = 45;
+  window.Present();
+  EXPECT_GT(window.DrawnShare(), 0.0);
+  EXPECT_LT(window.DrawnShare(), 0.7) << "only where things moved is drawn";
+  SDL_Event e{.type = SDL_WINDOWEVENT};
+  e.window.windowID = SDL_GetWindowID(sdlWindow);
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&e);
+  window.PollInput();
+  window.Present();
+  SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+  ASSERT_TRUE(surface);
+  ASSERT_EQ(surface->w, 200);
+  ASSERT_EQ(surface->h, 660);
+  const std::string id = std::to_string(::getpid());
+  const fs::path shown = fs::temp_directory_path() / ("tinyband-surface-" + id + ".png");
+  const fs::path taken = fs::temp_directory_path() / ("tinyband-taken-" + id + ".png");
+  const fs::path drawn = fs::temp_directory_path() / ("tinyband-whole-" + id + ".png");
+  ASSERT_TRUE(sdl::SavePng(surface, shown));
+  ASSERT_TRUE(window.Screenshot(taken));
+  sdl::OffscreenBackend headless;
+  ASSERT_TRUE(headless.Open(t.engine)) << headless.Error();
+  ASSERT_TRUE(headless.Screenshot(drawn));
+  Pixels a(shown), s(taken), b(drawn);
+  for (const fs::path& f : {shown, taken, drawn}) fs::remove(f);
+  ASSERT_TRUE(a.s && s.s && b.s);
+  EXPECT_EQ(Differing(a, b), 0) << "the window";
+  EXPECT_EQ(Differing(s, b), 0) << "the screenshot";
+}
+
 // A screenshot in a window is the game's own frame at its size: the pixels a headless
 // screenshot has, whatever size the window is.
 TEST(SdlWindow, AScreenshotHasTheHeadlessPixelsWhateverTheWindowSize) {
@@ -407,13 +480,7 @@ TEST(SdlWindow, AScreenshotHasTheHeadlessPixelsWhateverTheWindowSize) {
   ASSERT_TRUE(a.s && b.s);
   ASSERT_EQ(a.s->w, 200);
   ASSERT_EQ(a.s->h, 200);
-  int differ = 0;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 200; ++x) {
-      const SDL_Color p = a.At(x, y), q = b.At(x, y);
-      if (p.r != q.r || p.g != q.g || p.b != q.b) ++differ;
-    }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(Differing(a, b), 0);
 }
 
 // A machine without a graphics card's node draws with the software renderer without loading an
