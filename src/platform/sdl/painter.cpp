@@ -896,7 +896,9 @@ void Painter::DrawField(const SceneObject& o, const InputField& f, float alpha) 
 SDL_FRect Painter::ViewRect(AdFormat format, AdPosition pos) {
   const float sw = static_cast<float>(engine_.Screen().Width());
   const float sh = static_cast<float>(engine_.Screen().Height());
-  const float dp = std::min(sw, sh) / 360.0f;
+  // A phone's screen is about 360 by 640 dp: a screen wider than that shape (a tablet) has more
+  // dp across, so its ads take less of it.
+  const float dp = std::min(std::min(sw, sh) / 360.0f, std::max(sw, sh) / 640.0f);
   const float w = (format == AdFormat::Banner ? 320.0f : 300.0f) * dp;
   const float h = (format == AdFormat::Banner ? 50.0f : 250.0f) * dp;
   const int p = static_cast<int>(pos);

@@ -17,6 +17,7 @@
 #include "platform/sdl/window_backend.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_math.h"
+#include "e2e/runner_support.h"
 #include "test_support.h"
 
 namespace tb::testing {
@@ -152,6 +153,28 @@ TEST(SdlInput, MouseEventsFromTheSdlQueueReachTheGameAsPointerEvents) {
   auto audio = t.engine.Trace().Of("audio");
   ASSERT_FALSE(audio.empty()) << "the tap did not reach the button";
   EXPECT_EQ(audio.front()["state"], "playing");
+}
+
+// The simulated banner is as large as on a phone of the screen's shape: on a 3:4 tablet it no
+// longer covers the balloon game's home button below it.
+TEST(SdlDrawing, ABannerOnATabletLeavesTheTopBarUncovered) {
+  TempDir dir("banner");
+  WriteFile(dir / "script.json", R"({"seed": 3, "online": true, "prefs": {"ConsentAd": 1, "memorytutorialwatched": 1},
+    "steps": [{"at": 14, "call": {"component": "MusicMainMenuHandler", "op": "MenuSelection", "arg": 2}},
+              {"at": 30, "screenshot": "balloons.png"}, {"at": 31, "quit": true}]})");
+  const RunResult run = RunTinyband({"--headless", "--screen", "1536x2048", "--script", (dir / "script.json").string(),
+                                     "--screenshot-dir", dir.path.string(), "--trace", (dir / "trace.jsonl").string()});
+  ASSERT_EQ(run.status, 0) << run.output;
+  bool banner = false;
+  for (const auto& l : ReadTrace(dir / "trace.jsonl"))
+    if (l.value("call", "") == "ShowBanner" && l["t"].get<double>() > 14) banner = true;
+  ASSERT_TRUE(banner) << "no banner was shown in the balloon game";
+  Pixels px(dir / "balloons.png");
+  ASSERT_NE(px.s, nullptr);
+  // The banner's pale yellow at the top middle; the home button's green just inside its top.
+  const SDL_Color ad = px.At(768, 50), home = px.At(480, 200);
+  EXPECT_TRUE(ad.r > 240 && ad.g > 230 && ad.b > 170 && ad.b < 210) << "the banner is drawn at the top";
+  EXPECT_TRUE(home.g > home.r + 40) << "the home button is under the banner: " << int{home.r} << "," << int{home.g} << "," << int{home.b};
 }
 
 // A finger reaches what is under it in a window of another shape than the game's, where the game
