@@ -68,9 +68,10 @@ function(tinyband_web_page target)
     "@${web}/link_flags.txt"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${web}/library_tinyband.js" "${web}/link_flags.txt" ${assets})
+  # The page is copied beside the game after each link, so an edited page links the game again.
   file(GLOB page CONFIGURE_DEPENDS "${web}/page/*")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    "${web}/library_tinyband.js" "${web}/link_flags.txt" ${assets} ${page})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPAGE=${web}/page -DOUT=$<TARGET_FILE_DIR:${target}>
             -P "${CMAKE_SOURCE_DIR}/cmake/web_page.cmake"

@@ -196,8 +196,8 @@ before(async () => {
       // WebGL on the CPU: CI machines have no GPU.
       '--use-angle=swiftshader',
       '--enable-unsafe-swiftshader',
-      // Sound starts only after a touch, as on a phone.
-      '--autoplay-policy=user-gesture-required',
+      // Sound starts only once the player has pressed something, as on a phone.
+      '--autoplay-policy=document-user-activation-required',
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
@@ -320,22 +320,43 @@ test('the web build plays in a real browser', { timeout: 240_000 }, async t => {
     await context.setOffline(false);
   });
 
-  const sharp = await browser.newContext({ viewport: kScreen, deviceScaleFactor: 2 });
-  await sharp.route(url => !url.href.startsWith(base), route => route.fulfill({ status: 200, body: '' }));
-  const dense = new Session(await sharp.newPage());
-  await t.test('on a display with two pixels to a point the game draws at twice its size', async () => {
-    await dense.page.goto(base);
-    await dense.until('the first frame', () => dense.firstFrameMs());
-    // The button sits at the middle of the screen's width, in the game's pixels: 540 of 1080.
-    const at = await dense.until('the consent button', () =>
-      dense.page.evaluate(() => Module.ccall('tinyband_object_center', 'string', ['string'], ['Canvas/ConsentPanel/Card/OkButton'])));
-    assert.equal(Number(at.split(' ')[0]), 540);
-    await dense.until('the canvas to have 1080x1920 pixels', () =>
-      dense.page.evaluate(() => document.getElementById('canvas').width === 1080 && document.getElementById('canvas').height === 1920), 5000);
+  // A phone: touch only, two pixels to a point. Nothing here is evaluated in the page before the
+  // first touch, since an evaluation counts as the player's gesture and would let the sound start.
+  const phone = await browser.newContext({ viewport: kScreen, deviceScaleFactor: 2, hasTouch: true });
+  await phone.route(url => !url.href.startsWith(base), route => route.fulfill({ status: 200, body: '' }));
+  await phone.addInitScript(() => {
+    const Context = window.AudioContext;
+    window.AudioContext = function (...args) {
+      const audio = new Context(...args);
+      audio.addEventListener('statechange', () => console.log('AUDIO ' + audio.state));
+      return audio;
+    };
   });
-  await sharp.close();
+  const touched = new Session(await phone.newPage());
+  const audioStates = [];
+  touched.page.on('console', msg => msg.text().startsWith('AUDIO ') && audioStates.push(msg.text().slice(6)));
+  await t.test('on a phone the first touch starts the sound and the game draws at the pixels of the display', async () => {
+    await touched.page.goto(base + '?trace=1');
+    await touched.scene('PreSplash');
+    // One touch on the consent card's backdrop, away from its button.
+    await touched.page.touchscreen.tap(270, 150);
+    await touched.until('the sound to start', () => audioStates.at(-1) === 'running', 5000);
+    // The consent button's centre as the 540x960 layout places it (--describe-scene PreSplash).
+    await touched.until('the loading screen after a touch', async () => {
+      if (touched.shown('Canvas/LoadingPanel')) return true;
+      await touched.page.touchscreen.tap(270, 605);
+      await sleep(1000);
+      return touched.shown('Canvas/LoadingPanel');
+    });
+    // The loading panel covers the screen: its centre is half the width, in the game's pixels 540 of 1080.
+    const at = await touched.page.evaluate(() => Module.ccall('tinyband_object_center', 'string', ['string'], ['Canvas/LoadingPanel']));
+    assert.equal(Number(at.split(' ')[0]), 540);
+    await touched.until('the canvas to have 1080x1920 pixels', () =>
+      touched.page.evaluate(() => document.getElementById('canvas').width === 1080 && document.getElementById('canvas').height === 1920), 5000);
+  });
+  await phone.close();
 
   await t.test('no console error', () => {
-    assert.deepEqual([...session.errors, ...dense.errors], []);
+    assert.deepEqual([...session.errors, ...touched.errors], []);
   });
 });

@@ -108,12 +108,23 @@
 
   // A hidden page is an app in the background: it gets no frames, so the game's clock stands
   // still, and its sound stops until the page is seen again.
+  const gameAudio = () => Module.SDL2 && Module.SDL2.audioContext;
   document.addEventListener('visibilitychange', () => {
-    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    const audio = gameAudio();
     if (!audio) return;
     if (document.hidden) audio.suspend();
     else audio.resume();
   });
+  // The browser lets sound start only in answer to the player. SDL asks once, at the first
+  // touchstart, key or mouse press; a finger's touchstart does not count as an answer (its
+  // touchend does) and SDL's touches send no mouse presses, so on a phone the game would stay
+  // silent. Every press and release of a visible page asks again while the sound is suspended.
+  for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown']) {
+    document.addEventListener(type, () => {
+      const audio = gameAudio();
+      if (audio && audio.state === 'suspended' && !document.hidden) audio.resume();
+    }, true);
+  }
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(err => console.warn('tinyband: no offline play: ' + err));
