@@ -11,6 +11,7 @@
 #include "platform/media/show_sound.h"
 #include "platform/media/tap_sound.h"
 #include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
 
 namespace tb::testing {
 namespace {
@@ -36,6 +37,10 @@ TEST(ShippedFeedbackSounds, EveryKeyClicksWithOnePitchPerRow) {
     ++keys;
   }
   EXPECT_GE(keys, 40);
+  // A physical keyboard's keys click too, through the field they type into.
+  const InputField* field = engine.Find("Canvas/TextField/Text")->GetComponent<InputField>();
+  ASSERT_TRUE(field && field->keySound);
+  EXPECT_EQ(field->keySound->name, "sfx_key");
   std::set<int> rowPitches;
   for (const auto& [y, pitches] : pitchesByRow) {
     EXPECT_EQ(pitches.size(), 1u) << "row at " << y;

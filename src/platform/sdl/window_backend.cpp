@@ -255,6 +255,7 @@ void WindowBackend::PollInput() {
         if (InputField* f = InputField::TypingTarget(*engine_)) {
           f->Focus();
           f->AppendText(e.text.text);
+          f->KeyClick();
         }
         break;
       case SDL_KEYDOWN:
@@ -265,8 +266,11 @@ void WindowBackend::PollInput() {
           else quitAskedAt_ = engine_->WallTime();
         } else if (InputField* f = InputField::TypingTarget(*engine_)) {
           f->Focus();
-          if (e.key.keysym.sym == SDLK_BACKSPACE) f->Backspace();
-          if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) f->AppendText("\n");
+          const bool back = e.key.keysym.sym == SDLK_BACKSPACE;
+          const bool enter = e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER;
+          if (back) f->Backspace();
+          if (enter) f->AppendText("\n");
+          if (back || enter) f->KeyClick();
         }
         break;
       default: break;

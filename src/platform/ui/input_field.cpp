@@ -1,6 +1,7 @@
 #include "platform/ui/input_field.h"
 
 #include "platform/engine.h"
+#include "platform/media/sound_effects.h"
 
 namespace tb {
 
@@ -68,6 +69,10 @@ void InputField::OnDisable() { GetEngine().Events().ClearFocus(this); }
 void InputField::AppendText(std::string_view utf8) {
   if (utf8.empty()) return;
   SetText(text + std::string(utf8));
+}
+
+void InputField::KeyClick() {
+  if (keySound) SoundEffects::Of(GetEngine()).Play(keySound, Object().Path());
 }
 
 void InputField::Backspace() {

@@ -18,6 +18,8 @@ class InputField : public Component, public TapHandler {
   Color color{0.15f, 0.15f, 0.2f, 1.0f};
   // At most this many bytes are kept; 0 means no limit.
   int characterLimit = 0;
+  // Played, as a feedback sound, for each key typed on a physical keyboard (none when unset).
+  AudioClip keySound;
 
   const std::string& GetText() const { return text; }
   // Sets the text (traced as `text`).
@@ -31,6 +33,8 @@ class InputField : public Component, public TapHandler {
   void AppendText(std::string_view utf8);
   // Removes the last whole UTF-8 code point.
   void Backspace();
+  // A key typed on a physical keyboard: `keySound`, as an on-screen key's click.
+  void KeyClick();
   // The focused field of the engine, or nullptr.
   static InputField* FocusedField(Engine& engine);
   // Where a physical keyboard types: the focused field, else the one field active on screen (a
@@ -43,7 +47,8 @@ class InputField : public Component, public TapHandler {
         .Field("placeholder", &InputField::placeholder)
         .Field("fontSize", &InputField::fontSize)
         .Field("color", &InputField::color)
-        .Field("characterLimit", &InputField::characterLimit);
+        .Field("characterLimit", &InputField::characterLimit)
+        .Field("keySound", &InputField::keySound);
   }
 };
 

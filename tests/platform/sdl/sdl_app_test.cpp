@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/sdl/offscreen_backend.h"
 #include "platform/sdl/window_backend.h"
 #include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/rect_math.h"
 #include "e2e/runner_support.h"
 #include "test_support.h"
@@ -175,6 +177,35 @@ TEST(SdlDrawing, ABannerOnATabletLeavesTheTopBarUncovered) {
   const SDL_Color ad = px.At(768, 50), home = px.At(480, 200);
   EXPECT_TRUE(ad.r > 240 && ad.g > 230 && ad.b > 170 && ad.b < 210) << "the banner is drawn at the top";
   EXPECT_TRUE(home.g > home.r + 40) << "the home button is under the banner: " << int{home.r} << "," << int{home.g} << "," << int{home.b};
+}
+
+// Keys typed on a physical keyboard reach the one field on screen without a tap on it first, and
+// each clicks like an on-screen key; Backspace takes the last letter back.
+TEST(SdlInput, TypedKeysGoToTheFieldShownAndClick) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestEngine t(Small());
+  t.Load("Typing", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+    {"name": "Field", "rect": {"pos": [0, 0], "size": [180, 60]}, "components": [{"type": "InputField", "keySound": "beep"}]}]}]})");
+  sdl::WindowBackend backend;
+  ASSERT_TRUE(backend.Open(t.engine)) << backend.Error();
+  RunLoop loop(t.engine, backend);
+  t.engine.Frame();
+  t.engine.Trace().Clear();
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "hi");
+  SDL_PushEvent(&text);
+  SDL_Event back{};
+  back.type = SDL_KEYDOWN;
+  back.key.keysym.sym = SDLK_BACKSPACE;
+  SDL_PushEvent(&back);
+  t.engine.Frame();
+  EXPECT_EQ(t.Get<InputField>("Canvas/Field").GetText(), "h");
+  int clicks = 0;
+  for (const auto& l : t.engine.Trace().Of("audio"))
+    clicks += l["audio"] == "Canvas/Field" && l["clip"] == "beep" && l["state"] == "playing";
+  EXPECT_EQ(clicks, 2) << "one click for the typed text, one for Backspace";
 }
 
 // A finger reaches what is under it in a window of another shape than the game's, where the game
