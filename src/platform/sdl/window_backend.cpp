@@ -261,10 +261,16 @@ void WindowBackend::PollInput() {
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE) {
           // The platform's back button: the game has no back route of its own, so it asks
-          // before quitting.
+          // before quitting. A held Escape asks once.
+          if (e.key.repeat) break;
           if (QuitAsked()) quit_ = true;
           else quitAskedAt_ = engine_->WallTime();
-        } else if (InputField* f = InputField::TypingTarget(*engine_)) {
+          break;
+        }
+        // Any other key, as a tap does, answers the question with playing on: a child at the keys
+        // does not quit by hitting Escape twice among them.
+        quitAskedAt_ = -1;
+        if (InputField* f = InputField::TypingTarget(*engine_)) {
           f->Focus();
           const bool back = e.key.keysym.sym == SDLK_BACKSPACE;
           const bool enter = e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER;

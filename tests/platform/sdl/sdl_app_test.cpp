@@ -208,6 +208,43 @@ TEST(SdlInput, TypedKeysGoToTheFieldShownAndClick) {
   EXPECT_EQ(clicks, 2) << "one click for the typed text, one for Backspace";
 }
 
+// Escape asks before quitting and a second Escape quits; a held Escape, or another key between
+// the two, as a child hitting the keys does, quits nothing.
+TEST(SdlInput, EscapeQuitsOnlyWhenPressedTwiceInARow) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  struct Press {
+    SDL_Keycode key;
+    bool repeat;
+  };
+  struct Case {
+    const char* label;
+    std::vector<Press> presses;
+    bool quits;
+  };
+  const Case cases[] = {
+      {"twice", {{SDLK_ESCAPE, false}, {SDLK_ESCAPE, false}}, true},
+      {"held", {{SDLK_ESCAPE, false}, {SDLK_ESCAPE, true}, {SDLK_ESCAPE, true}}, false},
+      {"a key between", {{SDLK_ESCAPE, false}, {SDLK_a, false}, {SDLK_ESCAPE, false}}, false},
+  };
+  for (const Case& c : cases) {
+    TestEngine t(Small());
+    t.Load("Empty", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}]}]})");
+    sdl::WindowBackend backend;
+    ASSERT_TRUE(backend.Open(t.engine)) << backend.Error();
+    RunLoop loop(t.engine, backend);
+    for (const Press& p : c.presses) {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = p.key;
+      e.key.repeat = p.repeat ? 1 : 0;
+      SDL_PushEvent(&e);
+      t.engine.Frame();
+    }
+    EXPECT_EQ(backend.QuitRequested(), c.quits) << c.label;
+  }
+}
+
 // A finger reaches what is under it in a window of another shape than the game's, where the game
 // is letterboxed: SDL hands finger positions already scaled to the game's drawn area.
 TEST(SdlInput, AFingerTapsWhatIsUnderItInALetterboxedWindow) {
