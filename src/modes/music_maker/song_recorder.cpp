@@ -61,6 +61,7 @@ double SongRecorder::SecondsLeft() const { return recording ? std::max(0.0, kMax
 void SongRecorder::ToggleRecord() {
   if (recording) {
     AudioMixer::Of(GetEngine()).EndTake();
+    if (!TakeBegun()) CancelTake();
     return;
   }
   StopPlaying();
@@ -77,14 +78,29 @@ void SongRecorder::ToggleRecord() {
   ShowTimeLeft();
   ShowIfSet(recordingCue);
   ShowPlayable();
-  StartRoutine(FinishTake());
+  StartRoutine(FinishTake(take_));
 }
 
-Routine SongRecorder::FinishTake() {
-  while (!take_->finished.load(std::memory_order_acquire)) {
-    secondsRecorded = static_cast<float>(static_cast<double>(take_->written.load(std::memory_order_acquire)) / kOutputRate);
+bool SongRecorder::TakeBegun() const { return take_ && take_->written.load(std::memory_order_acquire) > 0; }
+
+// Stopped before its first bar began: nothing was recorded, so the buttons look as they did
+// before the tap and the last song stays the last song.
+void SongRecorder::CancelTake() {
+  recording = false;
+  secondsRecorded = 0.0f;
+  take_ = nullptr;
+  HideIfSet(recordingCue);
+  if (notSaved) ShowIfSet(notSavedCue);
+  ShowPlayable();
+}
+
+Routine SongRecorder::FinishTake(const Take* take) {
+  while (!take->finished.load(std::memory_order_acquire)) {
+    secondsRecorded = static_cast<float>(static_cast<double>(take->written.load(std::memory_order_acquire)) / kOutputRate);
     ShowTimeLeft();
     co_await Wait(0.0);
+    // Cancelled, and perhaps another take begun since.
+    if (take_ != take) co_return;
   }
   const int64_t frames = take_->written.load(std::memory_order_acquire);
   secondsRecorded = static_cast<float>(static_cast<double>(frames) / kOutputRate);
@@ -103,6 +119,12 @@ void SongRecorder::ShowTimeLeft() { ShowShare(recordingCue, SecondsLeft() / kMax
 
 void SongRecorder::Keep(const std::vector<int16_t>& pcm) {
   if (pcm.empty()) return;
+  // Nothing to hear (every slot empty or muted throughout): play keeps the last song.
+  if (std::all_of(pcm.begin(), pcm.end(), [](int16_t s) { return s == 0; })) {
+    LogInfo("SongRecorder: the take was silent, so the last song stays");
+    if (notSaved) ShowIfSet(notSavedCue);
+    return;
+  }
   song_ = pcm;
   // Tenths of a second: enough to tell songs apart, nothing about the child.
   const double seconds = std::round(static_cast<double>(pcm.size() / 2) / kOutputRate * 10.0) / 10.0;
@@ -127,9 +149,15 @@ void SongRecorder::TogglePlay() {
   if (playing) {
     StopPlaying();
   } else if (recording) {
-    // Play means "let me hear it": the take ends and plays once it is kept.
-    playWhenKept_ = true;
+    // Play means "let me hear it": the take ends and plays once it is kept; before its first bar
+    // there is nothing of it to hear, so the last song plays.
     AudioMixer::Of(GetEngine()).EndTake();
+    if (TakeBegun()) {
+      playWhenKept_ = true;
+    } else {
+      CancelTake();
+      Play();
+    }
   } else {
     Play();
   }

@@ -4,6 +4,7 @@
 // TogglePlay plays the last song while the band's loops wait, in phase, until it ends or is tapped;
 // while it plays, the play button can show its stop look and a ring of the song left.
 // A song that cannot be written shows the "not saved" cue and logs one error; play goes on.
+// A take stopped before its first bar, or silent throughout, is not kept: the last song stays.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -64,7 +65,10 @@ class SongRecorder : public Component {
   }
 
  private:
-  Routine FinishTake();
+  Routine FinishTake(const Take* take);
+  // The take has kept its first frame (its first bar has begun).
+  bool TakeBegun() const;
+  void CancelTake();
   void ShowTimeLeft();
   Routine WatchSong(double seconds, int playback);
   Routine ShowSongLeft(double seconds, int playback);

@@ -13,6 +13,7 @@
 #include "ads/ad_test_support.h"
 #include "platform/headless/virtual_audio_device.h"
 #include "platform/media/audio_renderer.h"
+#include "platform/media/audio_source.h"
 #include "platform/media/mixer.h"
 #include "platform/media/wav_writer.h"
 #include "test_support.h"
@@ -361,6 +362,63 @@ TEST(SongRecorder, ThePlayButtonIsDimmedUntilThereIsSomethingToHear) {
   Band again(dir.path);
   again.RunTo(0.1);
   EXPECT_TRUE(again.t.Get<Button>("Stage/Play").interactable);
+}
+
+// A stop (or play) before the take's first bar has reached the mix cancels it at once: no file,
+// no event, the record button idle again and the last song still the one play plays. Here the
+// game's clock has just passed the bar but the device has not yet rendered it.
+TEST(SongRecorder, AStopBeforeTheFirstBarIsRecordedCancelsTheTake) {
+  for (const bool byPlay : {false, true}) {
+    SCOPED_TRACE(byPlay ? "play" : "record");
+    testing::TempDir dir;
+    std::filesystem::create_directory(dir / "songs");
+    WriteSong(dir / "songs" / "song-000001.wav", 4410);
+    Band b(dir.path);
+    b.RunTo(0.7);
+    const int64_t bar = b.Bar();
+    ASSERT_GT(bar, 0);
+    const double firstBar = static_cast<double>((b.Now() + bar - 1) / bar * bar) / kOutputRate;
+    b.Recorder().ToggleRecord();
+    b.RunTo(firstBar - 0.005);
+    b.t.engine.Frame();
+    ASSERT_GT(b.Now(), std::llround(firstBar * kOutputRate));
+    if (byPlay) b.Recorder().TogglePlay();
+    else b.Recorder().ToggleRecord();
+    EXPECT_FALSE(b.Recorder().recording);
+    EXPECT_EQ(b.Lit("Ring"), "off");
+    EXPECT_EQ(b.Recorder().playing, byPlay) << "play plays the last song";
+    b.RunTo(firstBar + 1.0);
+    EXPECT_EQ(SongRecorder::ListSongs(dir / "songs").size(), 1u);
+    EXPECT_EQ(b.Recorder().lastFile, "songs/song-000001.wav");
+    EXPECT_TRUE(b.t.Get<Button>("Stage/Play").interactable);
+    EXPECT_TRUE(b.analytics->events.empty());
+  }
+}
+
+// With every slot muted the whole take, there is nothing to hear: the take is dropped, and play
+// still plays the song before it.
+TEST(SongRecorder, ASilentTakeLeavesTheLastSong) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir / "songs");
+  WriteSong(dir / "songs" / "song-000001.wav", 4410);
+  Band b(dir.path);
+  for (const char* slot : {"Stage/Kick", "Stage/Pluck"}) b.t.Get<AudioSource>(slot).SetEnabled(false);
+  b.RunTo(0.1);
+  b.Recorder().ToggleRecord();
+  b.RunTo(2.0 + static_cast<double>(b.Bar()) / kOutputRate);
+  ASSERT_TRUE(b.Recorder().recording);
+  b.Recorder().ToggleRecord();
+  b.RunTo(b.t.engine.FrameTime() + 0.1);
+  EXPECT_FALSE(b.Recorder().recording);
+  EXPECT_EQ(b.Lit("Ring"), "off");
+  EXPECT_EQ(SongRecorder::ListSongs(dir / "songs").size(), 1u);
+  EXPECT_EQ(b.Recorder().lastFile, "songs/song-000001.wav");
+  EXPECT_TRUE(b.analytics->events.empty());
+  b.Recorder().TogglePlay();
+  EXPECT_TRUE(b.Recorder().playing);
+  b.RunTo(b.t.engine.FrameTime() + 0.05);
+  // The kept song's samples (all 7) are what the device hears.
+  EXPECT_EQ(b.heard.back(), 7);
 }
 
 TEST(SongRecorder, WithNothingRenderingTheMixThereIsNothingToRecord) {
