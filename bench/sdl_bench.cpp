@@ -11,6 +11,7 @@
 #include <string>
 
 #include "alloc_count.h"
+#include "shipped_scenes.h"
 #include "platform/engine.h"
 #include "platform/events.h"
 #include "platform/scene_object.h"
@@ -79,6 +80,38 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
 
+// Drawing a scene's frames once its pictures have settled. The first second of frames is drawn
+// before the count: there the sprites still get their settled sizes rasterised, a cost each run
+// pays once (`settle_allocs`), which divided by the run's frames would make the figure a frame
+// depend on how many frames the run took.
+void DrawFrames(benchmark::State& state, Engine& engine, sdl::OffscreenBackend& app) {
+  app.Render();  // rasterises and caches the sprites
+  CountSdlAllocations();
+  const uint64_t settling = AllAllocations();
+  for (int frame = 0; frame < 60; ++frame) {
+    engine.Frame();
+    app.Render();
+  }
+  const uint64_t settleAllocations = AllAllocations() - settling;
+  double drawn = 0;
+  uint64_t allocations = 0, allocatingFrames = 0;
+  for (auto _ : state) {
+    engine.Frame();
+    const uint64_t before = AllAllocations();
+    app.Render();
+    allocations += AllAllocations() - before;
+    allocatingFrames += AllAllocations() != before;
+    drawn += app.DrawnShare();
+  }
+  const double frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  // What allocates at all is new: a text that changed, a size rasterised once it has settled.
+  state.counters["draw_allocs_per_frame"] = static_cast<double>(allocations) / frames;
+  state.counters["allocating_frames"] = static_cast<double>(allocatingFrames) / frames;
+  state.counters["settle_allocs"] = static_cast<double>(settleAllocations);
+  state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["drawn_share"] = drawn / frames;
+}
+
 // The music stage after `dancers` characters were dragged onto its pads, where they dance.
 void DrawMusicStage(benchmark::State& state, int dancers) {
   Engine engine(Phone());
@@ -105,24 +138,7 @@ void DrawMusicStage(benchmark::State& state, int dancers) {
     engine.Events().Queue({PointerAction::Up, b, 0});
     engine.Advance(0.5);
   }
-  app.Render();  // rasterises and caches the sprites
-  CountSdlAllocations();
-  double drawn = 0;
-  uint64_t allocations = 0, allocatingFrames = 0;
-  for (auto _ : state) {
-    engine.Frame();
-    const uint64_t before = AllAllocations();
-    app.Render();
-    allocations += AllAllocations() - before;
-    allocatingFrames += AllAllocations() != before;
-    drawn += app.DrawnShare();
-  }
-  const double frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-  // What allocates at all is new: a text that changed, a size rasterised once it has settled.
-  state.counters["draw_allocs_per_frame"] = static_cast<double>(allocations) / frames;
-  state.counters["allocating_frames"] = static_cast<double>(allocatingFrames) / frames;
-  state.counters["peak_MB"] = PeakMegabytes();
-  state.counters["drawn_share"] = drawn / frames;
+  DrawFrames(state, engine, app);
 }
 
 void BM_DrawMusicStage(benchmark::State& state) { DrawMusicStage(state, 0); }
@@ -130,6 +146,18 @@ BENCHMARK(BM_DrawMusicStage)->Unit(benchmark::kMillisecond);
 
 void BM_DrawMusicStageDancing(benchmark::State& state) { DrawMusicStage(state, 5); }
 BENCHMARK(BM_DrawMusicStageDancing)->Unit(benchmark::kMillisecond);
+
+// The balloon game's round: its balloons and stars turn as they float.
+void BM_DrawBalloons(benchmark::State& state) {
+  Engine engine(Phone());
+  sdl::OffscreenBackend app;
+  app.Open(engine);
+  bench::SkipFirstRun(engine);
+  engine.LoadSceneNow(scenes::kMemoryGame);
+  engine.Advance(1.0);
+  DrawFrames(state, engine, app);
+}
+BENCHMARK(BM_DrawBalloons)->Unit(benchmark::kMillisecond);
 
 // Keeping a finished coloring picture: taking its 900x900 parts as they are, drawing them and
 // encoding the PNG. Bytes of the file as a counter.

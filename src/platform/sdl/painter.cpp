@@ -467,9 +467,15 @@ void Painter::DrawImage(const SceneObject& o, const Image& img, float alpha) {
   }
   if (img.preserveAspect) c = FitAspect(c, *sprite);
   // Rasterised no larger than the screen can show, however large the image is drawn; the renderer
-  // draws a copy at its size cut to whole pixels.
+  // draws a copy at its size cut to whole pixels. A turned picture's sides come out a hair either
+  // side of a whole pixel from frame to frame (249.99994, then 250.00002): a side that close to a
+  // whole pixel is taken as it, so that its size holds and it gets its own rasterisation.
   const float most = static_cast<float>(std::max(engine_.Screen().Width(), engine_.Screen().Height()));
-  auto side = [most](float v) { return static_cast<int>(std::clamp(v, 1.0f, most)); };
+  auto side = [most](float v) {
+    constexpr float kHair = 0.01f;
+    if (const float whole = std::round(v); std::fabs(v - whole) < kHair) v = whole;
+    return static_cast<int>(std::clamp(v, 1.0f, most));
+  };
   int w = side(Length(c[3] - c[0]));
   int h = side(Length(c[1] - c[0]));
   // A slow tween can hold a whole-pixel size for several frames: a size counts as settled only

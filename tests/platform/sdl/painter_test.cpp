@@ -305,6 +305,35 @@ TEST(PainterAllocations, TurningAndStretchedPicturesMakeSdlAllocateNothing) {
   EXPECT_TRUE(grown.r > 235 && grown.g > 40 && grown.g < 60) << "the stretched dot is drawn, red at 0.8 over white";
 }
 
+// A turned picture's sides come out a hair either side of a whole pixel from one frame to the
+// next: its size still holds, and it is drawn from a raster of its own size from the first frame
+// (never a rounded-up one stretched down), rasterised once however long it turns.
+TEST(PainterRaster, ATurningPictureKeepsOneRasterOfItsOwnSize) {
+  sdl::Libraries libs(0);
+  ASSERT_TRUE(libs.ok) << sdl::LastError();
+  EngineOptions o = OnScreen(600, 600);
+  o.assetsDir = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+  for (const Vec2 size : {Vec2{250, 350}, Vec2{180, 180}, Vec2{61, 45}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
+    TestEngine t(o);
+    t.Load("Turning", R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
+        {"name": "Turning", "rect": {"pos": [13.3, -7.7], "size": [1, 1]},
+         "components": [{"type": "Image", "sprite": "dot"}]}]}]})");
+    t.Obj("Canvas/Turning").Rect().size = size;
+    RenderSurface target(o.screenWidth, o.screenHeight);
+    ASSERT_TRUE(target.renderer) << sdl::LastError();
+    sdl::Painter painter(t.engine, target.renderer);
+    ASSERT_TRUE(painter.LoadFont());
+    for (int frame = 0; frame < 90; ++frame) {
+      t.Obj("Canvas/Turning").Rect().rotation.z = 3.7f * static_cast<float>(frame);
+      ASSERT_TRUE(painter.Draw(static_cast<double>(frame) / 60.0));
+      ASSERT_EQ(painter.TextureBytes(), size_t{4} * static_cast<size_t>(size.x) * static_cast<size_t>(size.y))
+          << "frame " << frame;
+    }
+  }
+}
+
 // Each draggable that follows the finger is drawn over whatever the scene lists after it while
 // the drag lasts (a colour swatch over the picture it colours, a sticker over the keys), and back
 // in its place in the tree once it is released.
