@@ -88,7 +88,10 @@ bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
   DrawAds();
   if (quitHint) DrawQuitHint();
   if (frames_ % 600 == 0) std::erase_if(sizes_, [&](const auto& e) { return e.second.frame + 600 < frames_; });
-  if (newScene) ForgetTextures(frames_);
+  // Freeing takes time (a millisecond for 5 MB): a share a frame, from the frame after a load on.
+  ForgetSome();
+  if (newScene) ForgetBefore(frames_);
+  if (frames_ % 60 == 0 && frames_ > kIdleFrames) ForgetBefore(frames_ - kIdleFrames);
   // A picture never drawn before is being rasterised: the last frame stays on screen.
   if (missing_) {
     ++heldFrames_;
@@ -107,7 +110,6 @@ bool Painter::Draw(double wallTime, bool quitHint, bool wait) {
   heldFrames_ = 0;
   Render();
   if (frames_ % 1200 == 0) ClearTextTextures();
-  if (frames_ % 60 == 0 && frames_ > kIdleFrames) ForgetTextures(frames_ - kIdleFrames);
   return true;
 }
 
@@ -755,21 +757,37 @@ void Painter::EvictTextures() {
   redrawAll_ = true;
 }
 
-// Pictures not drawn since frame `since` give their textures back (the last scene's, sizes a
-// tween passed through). A texture the last drawn frame held makes the next one drawn whole: a new
-// texture may come at its address.
-void Painter::ForgetTextures(uint64_t since) {
-  std::erase_if(sprites_, [&](const auto& entry) {
-    const SpriteTextures& t = entry.second;
-    if (t.usedInFrame >= since) return false;
+// Pictures not drawn since frame `frame` give their textures back (the last scene's, sizes a
+// tween passed through), some in each frame from the next one on.
+void Painter::ForgetBefore(uint64_t frame) {
+  forgetBefore_ = std::max(forgetBefore_, frame);
+  forgetting_ = true;
+}
+
+// Up to a few megabytes of what is to be forgotten. A texture the last drawn frame held makes the
+// next one drawn whole: a new texture may come at its address.
+void Painter::ForgetSome() {
+  if (!forgetting_) return;
+  constexpr size_t kBytesAFrame = size_t{2} << 20;
+  size_t freed = 0;
+  auto it = sprites_.begin();
+  while (it != sprites_.end() && freed < kBytesAFrame) {
+    SpriteTextures& t = it->second;
+    if (t.usedInFrame >= forgetBefore_) {
+      ++it;
+      continue;
+    }
     for (SDL_Texture* tex : {t.blended, t.opaque})
       if (tex) {
         for (const Command& c : drawn_) redrawAll_ = redrawAll_ || c.texture == tex;
         SDL_DestroyTexture(tex);
-        spriteBytes_ -= std::min(spriteBytes_, static_cast<size_t>(t.w) * t.h * 4);
+        const size_t bytes = static_cast<size_t>(t.w) * t.h * 4;
+        spriteBytes_ -= std::min(spriteBytes_, bytes);
+        freed += bytes;
       }
-    return true;
-  });
+    it = sprites_.erase(it);
+  }
+  forgetting_ = it != sprites_.end();
 }
 
 TTF_Font* Painter::Font(int px) {

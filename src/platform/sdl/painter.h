@@ -130,7 +130,8 @@ class Painter {
   bool StretchedCopy(const Command& c);
   void Failed(const SpriteAsset& sprite, const std::string& error);
   void EvictTextures();
-  void ForgetTextures(uint64_t since);
+  void ForgetBefore(uint64_t frame);
+  void ForgetSome();
   SDL_Surface* Rasterise(const SpriteAsset& sprite, int w, int h);
   TTF_Font* Font(int px);
   // `top`: a field's text, at the top of the box, showing the last lines that fit it.
@@ -180,6 +181,9 @@ class Painter {
   bool liftedSeen_ = false;
   float liftedAlpha_ = 1.0f;
   uint64_t sceneLoads_ = 0;
+  // Textures not drawn since this frame are being given back, a share a frame.
+  uint64_t forgetBefore_ = 0;
+  bool forgetting_ = false;
   bool shortcuts_ = true;
   // Where a picture of one object is drawn: screen point at the top-left, and its scale.
   Vec2 viewOrigin_{};
