@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -745,16 +747,23 @@ void Painter::EvictTextures() {
   std::sort(byAge.begin(), byAge.end());
   for (const auto& [frame, key] : byAge) {
     if (sprites_.size() < kMaxTextures * 3 / 4 && spriteBytes_ < kMaxBytes * 3 / 4) break;
-    SpriteTextures& t = sprites_[key];
-    for (SDL_Texture* tex : {t.blended, t.opaque})
-      if (tex) {
-        SDL_DestroyTexture(tex);
-        spriteBytes_ -= std::min(spriteBytes_, static_cast<size_t>(t.w) * t.h * 4);
-      }
+    Release(sprites_[key]);
     sprites_.erase(key);
   }
   // A freed texture's address may come back for another picture.
   redrawAll_ = true;
+}
+
+size_t Painter::Release(SpriteTextures& t) {
+  size_t freed = 0;
+  for (SDL_Texture*& tex : {std::ref(t.blended), std::ref(t.opaque)})
+    if (tex) {
+      SDL_DestroyTexture(std::exchange(tex, nullptr));
+      const size_t bytes = static_cast<size_t>(t.w) * t.h * 4;
+      spriteBytes_ -= std::min(spriteBytes_, bytes);
+      freed += bytes;
+    }
+  return freed;
 }
 
 // Pictures not drawn since frame `frame` give their textures back (the last scene's, sizes a
@@ -777,14 +786,8 @@ void Painter::ForgetSome() {
       ++it;
       continue;
     }
-    for (SDL_Texture* tex : {t.blended, t.opaque})
-      if (tex) {
-        for (const Command& c : drawn_) redrawAll_ = redrawAll_ || c.texture == tex;
-        SDL_DestroyTexture(tex);
-        const size_t bytes = static_cast<size_t>(t.w) * t.h * 4;
-        spriteBytes_ -= std::min(spriteBytes_, bytes);
-        freed += bytes;
-      }
+    for (const Command& c : drawn_) redrawAll_ = redrawAll_ || (c.texture && (c.texture == t.blended || c.texture == t.opaque));
+    freed += Release(t);
     it = sprites_.erase(it);
   }
   forgetting_ = it != sprites_.end();

@@ -130,6 +130,8 @@ class Painter {
   bool StretchedCopy(const Command& c);
   void Failed(const SpriteAsset& sprite, const std::string& error);
   void EvictTextures();
+  // Destroys a picture's textures; returns the bytes they held.
+  size_t Release(SpriteTextures& t);
   void ForgetBefore(uint64_t frame);
   void ForgetSome();
   SDL_Surface* Rasterise(const SpriteAsset& sprite, int w, int h);

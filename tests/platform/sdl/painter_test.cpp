@@ -45,6 +45,13 @@ EngineOptions OnScreen(int w, int h) {
   return o;
 }
 
+// The same, with the test fixtures' pictures.
+EngineOptions OnScreenWithPictures(int w, int h) {
+  EngineOptions o = OnScreen(w, h);
+  o.assetsDir = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+  return o;
+}
+
 // The first pixel that differs, as "x,y", or empty when the two are the same.
 std::string FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
   for (int y = 0; y < a->h; ++y) {
@@ -190,8 +197,7 @@ void DrawShown(sdl::Painter& painter, Engine& engine) {
 TEST(PainterMemory, TexturesOfPicturesNoLongerDrawnGoAndTheFrameStaysRight) {
   sdl::Libraries libs(0);
   ASSERT_TRUE(libs.ok) << sdl::LastError();
-  EngineOptions o = OnScreen(100, 100);
-  o.assetsDir = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+  const EngineOptions o = OnScreenWithPictures(100, 100);
   TestEngine t(o);
   t.engine.AddSceneSource("Dot", OnePicture("dot"));
   t.engine.AddSceneSource("Ring", OnePicture("ring"));
@@ -269,8 +275,7 @@ TEST(PainterMemory, AnOpaquePictureIsHeldOnceWithItsColours) {
 TEST(PainterAllocations, TurningAndStretchedPicturesMakeSdlAllocateNothing) {
   sdl::Libraries libs(0);
   ASSERT_TRUE(libs.ok) << sdl::LastError();
-  EngineOptions o = OnScreen(200, 200);
-  o.assetsDir = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+  const EngineOptions o = OnScreenWithPictures(200, 200);
   TestEngine t(o);
   t.Load("Turning", R"({"objects": [
     {"name": "Canvas", "components": [{"type": "Canvas", "fixedScale": 1}], "children": [
@@ -311,8 +316,7 @@ TEST(PainterAllocations, TurningAndStretchedPicturesMakeSdlAllocateNothing) {
 TEST(PainterRaster, ATurningPictureKeepsOneRasterOfItsOwnSize) {
   sdl::Libraries libs(0);
   ASSERT_TRUE(libs.ok) << sdl::LastError();
-  EngineOptions o = OnScreen(600, 600);
-  o.assetsDir = std::string(TINYBAND_TEST_FIXTURES) + "/assets";
+  const EngineOptions o = OnScreenWithPictures(600, 600);
   for (const Vec2 size : {Vec2{250, 350}, Vec2{180, 180}, Vec2{61, 45}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
     TestEngine t(o);
